@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The value of an environment variable; empty when it is not set.
+std::string environmentVariable(const char* name);
+
+}  // namespace platform
