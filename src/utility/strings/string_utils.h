@@ -47,6 +47,7 @@ class StringUtils {
   static std::string LongToUTF8(long value);
   /// With six digits after the point.
   static bool DoubleToNativeString(double value, std::string& out);
+  static std::string FixedPointText(double value, int fractionDigits);
   static bool PtrToNativeStr(const void* pointer, std::string& out, void* logger = nullptr);
 
   // Text operations. An empty search text or delimiter is found nowhere.

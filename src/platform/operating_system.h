@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct SystemDescription {
+  std::string release;  ///< begins with the dotted version: "6.1.0-18-amd64"
+  std::string machine;  ///< "x86_64"
+};
+
+std::optional<SystemDescription> describeSystem();
+
+/// How far local standard time, without daylight saving, is ahead of UTC.
+std::chrono::seconds standardTimeOffset();
+
+}  // namespace platform
