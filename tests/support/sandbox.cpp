@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/error_numbers.h"
 #include "platform/file.h"
+#include "platform/system_tools.h"
 #include "platform/user.h"
 #include "utility/logging/diagnostics.h"
 
@@ -47,6 +48,7 @@ class Sandbox : public testing::EmptyTestEventListener {
     TAVOUtils::SetLogger(nullptr, nullptr);
     platform::Clock::setSpeed(1);
     platform::setConsoleUser(std::nullopt);
+    platform::restoreSystemTools();
     for (const auto& [name, value] : std::exchange(originalEnvironment, {})) {
       assignVariable(name.c_str(), value ? value->c_str() : nullptr);
     }

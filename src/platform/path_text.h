@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// Paths as text. Nothing here looks at the disk, and a "/" at the end of a path is ignored.
+namespace platform {
+
+/// "/a/b/" gives "b", and the root gives itself. Unlike `basename`, an empty path stays empty.
+std::string lastComponent(std::string_view path);
+
+/// "/a/b/" gives "/a", and the root gives itself. Unlike `dirname`, a bare name gives "".
+std::string withoutLastComponent(std::string_view path);
+
+/// Without empty components, "." and a "/" at the end, and with the home folder for a leading "~".
+/// An absolute path loses its ".." too.
+std::string standardizedPath(std::string_view path);
+
+}  // namespace platform
