@@ -21,8 +21,13 @@ std::vector<std::string> preferredLanguages() {
   std::istringstream names(environmentVariable("LANGUAGE") + ":" + localeIdentifier());
   for (std::string name; std::getline(names, name, ':');) {
     std::string tag = identifierOf(name);
+    if (tag.empty()) continue;
     std::ranges::replace(tag, '_', '-');
-    if (!tag.empty()) tags.push_back(tag);
+    tags.push_back(tag);
+    // As with message catalogues, whoever asks for he_IL is next best served by he.
+    if (const auto dash = tag.find('-'); dash != std::string::npos) {
+      tags.push_back(tag.substr(0, dash));
+    }
   }
   return tags;
 }

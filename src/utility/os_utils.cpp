@@ -1,5 +1,7 @@
 #include "utility/os_utils.h"
 
+#include <tuple>
+
 #include "platform/operating_system.h"
 #include "utility/strings/string_utils.h"
 #include "utility/three_way.h"
@@ -41,7 +43,8 @@ bool OSUtils::GetOSVersionFromOSVersionString(const std::string& text, OSVersion
 }
 
 int OSUtils::CompareOSVersion(const OSVersion& a, const OSVersion& b) {
-  return compareThreeWay(a, b);
+  return compareThreeWay(std::tie(a.majorVersion, a.minorVersion, a.patchVersion),
+                         std::tie(b.majorVersion, b.minorVersion, b.patchVersion));
 }
 
 bool OSUtils::IsOSVersionInRange(const OSVersion& version, const OSVersion& low,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <string>
 
 namespace TAVOUtils {
@@ -13,7 +12,7 @@ class OSUtils {
     long long minorVersion = 0;
     long long patchVersion = 0;
 
-    auto operator<=>(const OSVersion&) const = default;
+    bool operator==(const OSVersion&) const = default;
   };
 
   enum class OSBitness { Bits32 = 32, Bits64 = 64 };

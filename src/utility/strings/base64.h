@@ -41,7 +41,8 @@ OutputIt decodeGroup(const Digits& digits, OutputIt out) {
     const auto value = kAlphabet.find(digit);
     bits = bits << kDigitBits | (value < kAlphabet.size() ? static_cast<std::uint32_t>(value) : 0);
   }
-  for (int i = 0; i < byteCountOf(digits); ++i) {
+  const int count = byteCountOf(digits);
+  for (int i = 0; i < count; ++i) {
     *out++ = static_cast<char>(bits >> (kGroupBytes - 1 - i) * kByteBits);
   }
   return out;
