@@ -1,0 +1,90 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "download/library/download_library_preferences.h"
+#include "download/library/errors/error_record.h"
+#include "download/library/http/http_session.h"
+#include "download/library/http_header.h"
+#include "download/library/mutex.h"
+#include "platform/http/http_stream.h"
+
+namespace JHSHTTPCommunicator {
+
+enum class ReadResult : std::int32_t {
+  Failed = 0,  ///< or cancelled
+  MoreData = 1,
+  EndOfBody = 2,  ///< the read may have brought bytes too
+  NotInitialized = 3,
+};
+
+/// The library's HTTP client: one request at a time for the file of a download. Each downloading
+/// job owns one, and so does each probe of the server.
+///
+/// One thread makes the requests and reads. Any other may call `closeStream` at any moment, which
+/// ends whatever that thread is waiting for. The order is `init`, a request,
+/// `downloadRemainingData` until the body is over, `closeStream`, and then `init` again if wanted.
+class HttpCommunicator {
+ public:
+  /// Neither is owned. Both must outlast the requests.
+  explicit HttpCommunicator(HttpSession* session = nullptr,
+                            const DownloadLibraryPreferences* preferences = nullptr)
+      : session(session), preferences(preferences) {}
+
+  /// Does nothing when the communicator is initialised already. Always true.
+  bool init(HttpSession* session, const DownloadLibraryPreferences* preferences);
+
+  /// Cancels the request, and waits until a reader has left. Always true.
+  bool closeStream();
+
+  // Requests. After a false result `getError` tells why, unless the request was cancelled.
+
+  /// A HEAD request. `size` is 0 when the server names none.
+  bool getRemoteFileSize(std::uint64_t& size);
+
+  /// A HEAD request for `path` on the download's host. True whatever the status of the answer.
+  bool createAndSendRequest(const std::string& path);
+
+  /// Asks for the last two bytes. False also when the answer stays in doubt.
+  bool checkByteRangeAcceptanceByServer(std::uint64_t fileSize, bool sendHead);
+
+  /// Both start a GET, unless one was started since `init`. `last` is included.
+  bool initHttpDownload(std::uint64_t first, std::uint64_t last);
+  bool initWholeFileDownload();
+
+  /// Reads all of the body that has arrived and fits. It waits up to 10 s for the first byte, and
+  /// then answers `MoreData` with none. So it does, at once, when bytes wait and `maxLength` is 0.
+  ReadResult downloadRemainingData(void* buffer, std::uint64_t& bytesRead, std::uint64_t maxLength);
+
+  // The last response. It is known from the first read that brings bytes or the end, and stays so
+  // until the next request, even if another thread closes the stream meanwhile.
+
+  /// 0 while there is no response.
+  int getStatusCode() const { return response ? response->status : 0; }
+
+  /// The case of `name` does not matter. `out` is empty for a missing field. Always true.
+  bool getResponseHeaderValue(const std::string& name, std::string& out) const;
+
+  void getError(ErrorRecord& out) const { out = error; }
+  void setError(ErrorType type, std::int64_t code, const std::string& message);
+
+  /// An empty `host` or `path` stands for the download's own.
+  std::string buildURL(const std::string& host, const std::string& path, bool withPort) const;
+
+  static HTTPHeader createRangeHeader(std::uint64_t first, std::uint64_t last);
+
+ private:
+  HttpSession* session;
+  const DownloadLibraryPreferences* preferences;
+  ErrorRecord error;
+  std::optional<platform::HttpResponseHead> response;
+};
+
+}  // namespace JHSHTTPCommunicator

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace support {
+
+/// A throwaway, self-signed server certificate. A client trusts it when `SSL_CERT_FILE` names
+/// `file`. Like all peers it throws when it cannot be set up.
+struct Certificate {
+  /// Writes both files into `folder`, which is created when missing.
+  explicit Certificate(const std::string& folder,
+                       const std::string& names = "DNS:localhost,IP:127.0.0.1");
+
+  std::string file;
+  std::string keyFile;
+};
+
+}  // namespace support
