@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +36,8 @@ class Nginx {
   };
 
   /// Starts the server. All its files are in `folder`, which is created when missing.
-  Nginx(std::string folder, const Certificate& certificate, const NginxOptions& options = {});
+  Nginx(const std::string& folder, const Certificate& certificate,
+        const NginxOptions& options = {});
 
   /// Puts a file on the server, with a new ETag, and returns its HTTPS URL.
   std::string serve(const std::string& name, std::string_view bytes);
@@ -57,7 +60,8 @@ class Nginx {
   const std::string folder;
   const Port tlsPort;
   const Port plainPort;
-  int filesServed = 0;
+  std::filesystem::file_time_type lastChange =
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
   std::optional<ServerProcess> process;
 };
 

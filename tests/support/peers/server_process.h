@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -35,7 +37,11 @@ class ServerProcess {
 /// Writes a file with the folders above it, or throws. Returns `path`.
 std::string writePeerFile(const std::string& path, std::string_view bytes);
 
-/// The lines of a server's log, each cut at its tabs.
-std::vector<std::vector<std::string>> readLog(const std::string& path);
+/// `text` with each value in the place of its "{name}".
+std::string filledIn(std::string text, const std::map<std::string, std::string>& values);
+
+/// The lines of a server's log, each cut into its cells.
+std::vector<std::vector<std::string>> readLog(const std::string& path,
+                                              const std::string& separator);
 
 }  // namespace support

@@ -29,7 +29,7 @@ class Squid {
 
   /// Starts the proxy. All its files are in `folder`, which is created when missing. Under root it
   /// runs as another user, who must be able to reach that folder.
-  Squid(std::string folder, Authentication authentication);
+  Squid(const std::string& folder, Authentication authentication);
 
   /// "http://127.0.0.1:4711"
   std::string url() const { return "http://" + port.address(); }
