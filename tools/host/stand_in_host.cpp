@@ -87,8 +87,8 @@ std::string StandInHost::deliver(const std::string& message, const std::string& 
   return thread->call([&] { return callModule(message, xmlData); });
 }
 
-void StandInHost::post(const std::string& message, const std::string& xmlData) {
-  thread->post([this, message, xmlData] { callModule(message, xmlData); });
+std::future<void> StandInHost::post(const std::string& message, const std::string& xmlData) {
+  return thread->post([this, message, xmlData] { callModule(message, xmlData); });
 }
 
 std::string StandInHost::callModule(const std::string& message, const std::string& xmlData) const {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -81,8 +82,8 @@ class StandInHost {
   int finalize();
   /// Waits for the module's reply.
   std::string deliver(const std::string& message, const std::string& xmlData = "");
-  /// Returns at once; the reply is dropped.
-  void post(const std::string& message, const std::string& xmlData = "");
+  /// Returns at once, with a way to learn when the module has had it. The reply is dropped.
+  std::future<void> post(const std::string& message, const std::string& xmlData = "");
 
   // Replies, by the name of the request. Each replaces the one before.
 
