@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,10 @@ std::error_code writeAll(std::string_view bytes, auto writeSome) {
 
 }  // namespace
 
+MappedBytes::~MappedBytes() {
+  if (!bytes.empty()) ::munmap(const_cast<char*>(bytes.data()), bytes.size());
+}
+
 std::error_code File::open(const std::string& path, Mode mode) {
   const int number = retryIfInterrupted(
       [&] { return ::open(path.c_str(), flagsFor(mode) | O_CLOEXEC, kModeBeforeUmask); });
@@ -75,6 +80,13 @@ std::error_code File::readToEnd(std::uint64_t offset, std::string& bytes) const 
     content.append(chunk.data(), count);
   }
   bytes = std::move(content);
+  return {};
+}
+
+std::error_code File::map(std::size_t size, MappedBytes& mapping) const {
+  const void* start = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor.get(), /*offset=*/0);
+  if (start == MAP_FAILED) return lastError();
+  mapping.bytes = {static_cast<const char*>(start), size};
   return {};
 }
 

@@ -10,6 +10,22 @@
 
 namespace platform {
 
+/// The bytes of a file, mapped into memory for reading. They stay when the file is closed.
+class MappedBytes {
+ public:
+  MappedBytes() = default;
+  MappedBytes(const MappedBytes&) = delete;
+  MappedBytes& operator=(const MappedBytes&) = delete;
+  ~MappedBytes();
+
+  std::string_view view() const { return bytes; }
+
+ private:
+  friend class File;
+
+  std::string_view bytes;
+};
+
 /// An open file, or none. One thread at a time uses it; no child process inherits it.
 class File {
  public:
@@ -29,6 +45,8 @@ class File {
                                        std::size_t& count) const;
   /// Sets `bytes` to everything from `offset` on.
   [[nodiscard]] std::error_code readToEnd(std::uint64_t offset, std::string& bytes) const;
+  /// Maps the first `size` bytes, at least one, into a `mapping` that is still empty.
+  [[nodiscard]] std::error_code map(std::size_t size, MappedBytes& mapping) const;
 
   /// Both write all of `bytes`, or fail.
   [[nodiscard]] std::error_code write(std::string_view bytes) const;

@@ -46,4 +46,10 @@ std::string standardizedPath(std::string_view path) {
   return result.empty() && !path.empty() ? "." : result;
 }
 
+bool liesWithin(std::string_view path, std::string_view folder) {
+  folder = withoutTrailingSlashes(folder);
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
 }  // namespace platform

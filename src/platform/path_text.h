@@ -16,4 +16,7 @@ std::string withoutLastComponent(std::string_view path);
 /// An absolute path loses its ".." too.
 std::string standardizedPath(std::string_view path);
 
+/// Whether `path` is `folder` or something below it. Both must be in their standard form.
+bool liesWithin(std::string_view path, std::string_view folder);
+
 }  // namespace platform
