@@ -13,6 +13,8 @@ class NativeCriticalSection {
   explicit NativeCriticalSection(std::string name = "") : name(std::move(name)) {}
 
   void enter() { name.empty() ? mutex.lock() : recursiveLock.lock(); }
+  /// Enters only when that needs no waiting.
+  bool tryEnter() { return name.empty() ? mutex.try_lock() : recursiveLock.try_lock(); }
   void leave() { name.empty() ? mutex.unlock() : recursiveLock.unlock(); }
 
  private:

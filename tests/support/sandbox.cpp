@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/error_numbers.h"
 #include "platform/file.h"
+#include "platform/http/cookie_store.h"
 #include "platform/system_tools.h"
 #include "platform/user.h"
 #include "utility/logging/diagnostics.h"
@@ -49,6 +50,7 @@ class Sandbox : public testing::EmptyTestEventListener {
     platform::Clock::setSpeed(1);
     platform::setConsoleUser(std::nullopt);
     platform::restoreSystemTools();
+    platform::CookieStore::shared().clear();
     for (const auto& [name, value] : std::exchange(originalEnvironment, {})) {
       assignVariable(name.c_str(), value ? value->c_str() : nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/http/http_message.h"
@@ -26,8 +27,9 @@ class HttpClient {
   std::unique_ptr<HttpStream> open(const HttpRequest& request);
 
  private:
-  void start(const HttpRequest& request, const Url& url,
-             const std::shared_ptr<ResponseBuffer>& response);
+  std::optional<StreamError> start(const HttpRequest& request,
+                                   const std::shared_ptr<ResponseBuffer>& response);
+  TransferThread& idleThread();  // needs lock
 
   const TrustStore trust = systemTrustStore();
   const bool hasLibrary;

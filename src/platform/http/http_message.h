@@ -58,16 +58,36 @@ struct HttpRequest {
   std::optional<ProxyCredentials> proxyCredentials;
 };
 
-struct HttpResponseHead {
-  static constexpr int kProxyAuthenticationRequired = 407;
+/// A response may have any number; these are the ones that somebody looks for.
+enum class HttpStatus : int {
+  Continue = 100,
+  Ok = 200,
+  NoContent = 204,
+  PartialContent = 206,
+  MultipleChoices = 300,
+  MovedPermanently = 301,
+  Found = 302,
+  SeeOther = 303,
+  NotModified = 304,
+  TemporaryRedirect = 307,
+  PermanentRedirect = 308,
+  Unauthorized = 401,
+  NotFound = 404,
+  ProxyAuthenticationRequired = 407,
+  RequestTimeout = 408,
+  TooManyRequests = 429,
+  ServiceUnavailable = 503,
+  GatewayTimeout = 504,
+};
 
+struct HttpResponseHead {
   /// A "Set-Cookie" value, and the URL that answered with it.
   struct Cookie {
     std::string url;
     std::string text;
   };
 
-  int status = 0;
+  HttpStatus status{};
   HttpFields fields;
   std::vector<Cookie> cookies;  ///< also those of the redirects that led here
   /// The strongest scheme that a proxy offers; nothing when it names none.

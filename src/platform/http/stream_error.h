@@ -40,7 +40,7 @@ struct StreamError {
   static constexpr long kBadCertificate = -9807;
 
   static StreamError http(long code) { return {Domain::Http, code}; }
-  static StreamError posix(std::error_code error);
+  static StreamError posix(std::errc error);
 
   bool operator==(const StreamError&) const = default;
 

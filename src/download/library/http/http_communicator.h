@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -67,7 +68,7 @@ class HttpCommunicator {
   // until the next request, even if another thread closes the stream meanwhile.
 
   /// 0 while there is no response.
-  int getStatusCode() const { return response ? response->status : 0; }
+  int getStatusCode() const { return response ? static_cast<int>(response->status) : 0; }
 
   /// The case of `name` does not matter. `out` is empty for a missing field. Always true.
   bool getResponseHeaderValue(const std::string& name, std::string& out) const;
@@ -81,10 +82,87 @@ class HttpCommunicator {
   static HTTPHeader createRangeHeader(std::uint64_t first, std::uint64_t last);
 
  private:
+  /// While one lives, its thread has the stream to itself and `closeStream` waits.
+  class Visit {
+   public:
+    explicit Visit(HttpCommunicator& communicator);
+    Visit(const Visit&) = delete;
+    Visit& operator=(const Visit&) = delete;
+    ~Visit();
+
+   private:
+    HttpCommunicator& communicator;
+  };
+
+  enum class AuthResult { Applied, NotNeeded, Failed };
+  using HttpStatus = platform::HttpStatus;
+  using Method = platform::HttpRequest::Method;
+  using ProxyAuthScheme = platform::ProxyAuthScheme;
+
+  bool isCancelled() const { return cancellation.stop_requested(); }
+  bool hasSession() const { return preferences && session && session->getClient(); }
+  /// Passes `isReady` on. When it is false the error is `ERROR_NOT_INITIALIZED`.
+  bool require(bool isReady);
+  /// False when the communicator is cancelled first.
+  bool sleepFor(platform::Clock::Duration interval) const;
+  std::string responseField(const std::string& name) const;
+
+  // Streams and responses. These need a `Visit`.
+  std::string getRequestURL() const { return buildURL("", "", /*withPort=*/true); }
+  std::string getCookieHeaderValue() const;
+  /// There is a stream afterwards. One that has failed already says so again at its first read.
+  void createRequestStream(const std::string& url, Method method,
+                           const std::vector<HTTPHeader>& headers);
+  bool openStream();
+  void releaseStream();
+  /// Waits for the response. A failure is recorded, and leaves no stream.
+  bool readBlocking(std::span<char> buffer, std::uint64_t& bytesRead);
+  bool parseHeadersAndSaveCookies();
+
+  // Requests.
+  bool sendHeadRequest(const std::string& url, std::span<char> buffer);
+  ReadResult readAvailableBytes(std::span<char> buffer, std::uint64_t& bytesRead);
+
+  // The probe for byte ranges.
+  bool hasStream();
+  bool probeLastTwoBytes(std::uint64_t fileSize);
+  /// Nothing when the attempt ended in an error.
+  std::optional<bool> attemptProbe(std::uint64_t fileSize);
+  /// Nothing when no byte comes in time.
+  std::optional<ReadResult> awaitProbeByte();
+  bool isTwoByteAnswer() const;
+
+  // Proxy authentication. These need a `Visit`.
+  bool isProxyAuthRequired(std::optional<ProxyAuthScheme>& scheme) const;
+  AuthResult applyProxyCredentials();
+  /// After a failure there is no stream.
+  bool checkAuthFailAndRetry(std::span<char> buffer, std::uint64_t& bytesRead);
+  bool exchangeCredentials(std::span<char> buffer, std::uint64_t& bytesRead);
+
+  // Errors.
+  bool classifyStatusCode(HttpStatus status);
+  void readRetryAfter();
+  void mapStreamError(const platform::StreamError& streamError);
+  void handleHttpStreamError(long code);
+  void handleErrorDomainPosixError(long code);
+  void handleNetDBError(long code);
+
+  // Only the thread that makes the requests touches these.
   HttpSession* session;
   const DownloadLibraryPreferences* preferences;
+  bool requestStarted = false;
   ErrorRecord error;
   std::optional<platform::HttpResponseHead> response;
+
+  Mutex lock;
+  std::condition_variable_any readerLeft;
+  std::atomic<bool> initialised = false;
+  std::stop_source cancellation;  // replaced only by `init`, under lock
+  bool readerInside = false;      // guarded by lock
+
+  // Guarded by a `Visit`, or by lock while no reader is inside.
+  platform::HttpRequest request;
+  std::unique_ptr<platform::HttpStream> readStream;
 };
 
 }  // namespace JHSHTTPCommunicator

@@ -1,0 +1,96 @@
+// Answering a proxy that asks for credentials.
+
+#include "download/library/download_logger.h"
+#include "download/library/http/http_communicator.h"
+#include "utility/native_critical_section.h"
+#include "utility/scope_exit.h"
+
+namespace JHSHTTPCommunicator {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ProxyAuthScheme;
+
+constexpr auto kNtlmLockPollInterval = 10ms;
+
+/// One NTLM login at a time in the whole process.
+TAVOUtils::NativeCriticalSection ntlmLock("JHSHTTPCommunicator::HttpCommunicator::NTLM");
+
+platform::ProxyCredentials credentialsFor(ProxyAuthScheme scheme,
+                                          const DownloadLibraryPreferences& preferences) {
+  platform::ProxyCredentials credentials{
+      .scheme = scheme, .user = preferences.proxyUser, .password = preferences.proxyPassword};
+  if (const auto backslash = credentials.user.find('\\'); backslash != std::string::npos) {
+    credentials.accountDomain = credentials.user.substr(0, backslash);
+    credentials.user.erase(0, backslash + 1);
+  }
+  return credentials;
+}
+
+}  // namespace
+
+bool HttpCommunicator::isProxyAuthRequired(std::optional<ProxyAuthScheme>& scheme) const {
+  const platform::HttpResponseHead* head = readStream->responseHead();
+  if (!head || head->status != HttpStatus::ProxyAuthenticationRequired) return false;
+  scheme = head->proxyChallenge;
+  return true;
+}
+
+HttpCommunicator::AuthResult HttpCommunicator::applyProxyCredentials() {
+  std::optional<ProxyAuthScheme> scheme;
+  if (!isProxyAuthRequired(scheme)) return AuthResult::NotNeeded;
+  readStream.reset();
+  if (!scheme) {
+    classifyStatusCode(HttpStatus::ProxyAuthenticationRequired);
+    return AuthResult::Failed;
+  }
+
+  const auto credentials = credentialsFor(*scheme, *preferences);
+  if (const auto refusal = platform::checkProxyCredentials(credentials)) {
+    mapStreamError(*refusal);
+    return AuthResult::Failed;
+  }
+  request.proxyCredentials = credentials;
+  if (openStream()) return AuthResult::Applied;
+  readStream.reset();
+  return AuthResult::Failed;
+}
+
+bool HttpCommunicator::checkAuthFailAndRetry(std::span<char> buffer, std::uint64_t& bytesRead) {
+  std::optional<ProxyAuthScheme> scheme;
+  if (!isProxyAuthRequired(scheme)) return true;
+  if (scheme != ProxyAuthScheme::Ntlm) return exchangeCredentials(buffer, bytesRead);
+
+  // The holder may be waiting for a silent proxy, and a close must not wait with it.
+  while (!ntlmLock.tryEnter()) {
+    if (sleepFor(kNtlmLockPollInterval)) continue;
+    readStream.reset();
+    return false;
+  }
+  const TAVOUtils::ScopeExit leave([] {
+    downloadLog::trace("Inside checkAuthFailAndRetry: Releasing NTLM critical section");
+    ntlmLock.leave();
+  });
+  downloadLog::trace("Inside checkAuthFailAndRetry: NTLM detected, acquired critical section");
+  return exchangeCredentials(buffer, bytesRead);
+}
+
+/// A proxy that still refuses after the last exchange leaves its 407 as the response.
+bool HttpCommunicator::exchangeCredentials(std::span<char> buffer, std::uint64_t& bytesRead) {
+  constexpr int kMaxExchanges = 2;
+  for (int exchange = 0; exchange < kMaxExchanges; ++exchange) {
+    const AuthResult result = applyProxyCredentials();
+    if (result == AuthResult::NotNeeded) break;
+    if (result == AuthResult::Failed) {
+      downloadLog::trace("Inside checkAuthFailAndRetry: AuthError");
+      return false;
+    }
+    if (!readBlocking(buffer, bytesRead)) {
+      downloadLog::trace("Inside checkAuthFailAndRetry: AuthFail, bytesRead=-1");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace JHSHTTPCommunicator
