@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/xml/xml_document.h"
+#include "utility/logging/printf_format.h"
 
 namespace TAVOUtils {
 
@@ -99,7 +100,9 @@ class XMLParser {
  private:
   using NodeList = std::vector<void*>;
 
-  void* keep(NodeList nodes, int* count);
+  /// Reports a failure at debug level, and returns what stands for it: false, null or nothing.
+  template <class Result = bool, class... Args>
+  Result fail(tavo::PrintfFormat<Args...> format, const Args&... args) const;
 
   void* logger = nullptr;
   platform::XmlDocument document;

@@ -31,12 +31,14 @@ class XmlDocument {
   bool parse(std::string_view bytes, Encoding encoding, std::string& error);
   bool isLoaded() const { return static_cast<bool>(documentNode); }
 
-  /// A detached element; none when `name` is not an XML name. It needs no loaded document, as the
-  /// operations below do.
+  /// A detached element; none when `name` is not an XML name. It needs no loaded document.
   XmlNode createElement(const std::string& name, std::string_view text);
 
-  /// None once the root element has been moved away.
+  /// None before a document is loaded, and once its root element has been moved away.
   XmlNode root() const;
+
+  // These two need a loaded document.
+
   /// The nodes that an XPath expression selects, in document order. Names match as they are
   /// written: a default namespace makes no difference, and the prefixes are the document's own.
   std::optional<std::vector<XmlNode>> select(const std::string& path, std::string& error) const;

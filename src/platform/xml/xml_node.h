@@ -25,7 +25,7 @@ class XmlNode {
   std::string name() const;
   /// All the text in the node. A node of kind `Other` has none.
   std::optional<std::string> text() const;
-  /// The node as XML, on no more lines than its texts have.
+  /// The node as XML, not indented.
   std::string markup() const;
   /// The elements, texts and comments in an element.
   std::vector<XmlNode> children() const;

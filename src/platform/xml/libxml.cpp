@@ -1,0 +1,48 @@
+#include "platform/xml/libxml.h"
+
+#include <libxml/parser.h>
+
+#include <mutex>
+#include <utility>
+
+namespace platform::libxml {
+namespace {
+
+void ignoreText(void* /*context*/, const char* /*format*/, ...) {}
+
+}  // namespace
+
+void initialize() {
+  // It is never cleaned up from here: the host may be using it too.
+  static std::once_flag once;
+  std::call_once(once, xmlInitParser);
+}
+
+// These four "globals" of the library are variables of the calling thread.
+ErrorCapture::ErrorCapture()
+    : hostTextHandler(std::exchange(xmlGenericError, ignoreText)),
+      hostTextContext(std::exchange(xmlGenericErrorContext, this)),
+      hostHandler(std::exchange(xmlStructuredError, record)),
+      hostContext(std::exchange(xmlStructuredErrorContext, this)) {}
+
+ErrorCapture::~ErrorCapture() {
+  xmlGenericError = hostTextHandler;
+  xmlGenericErrorContext = hostTextContext;
+  xmlStructuredError = hostHandler;
+  xmlStructuredErrorContext = hostContext;
+  xmlResetError(&gravest);
+}
+
+std::string ErrorCapture::description() const {
+  const std::string_view message = gravest.message ? gravest.message : "Unknown error";
+  // Further lines quote the document, which may hold a secret.
+  const std::string summary(message.substr(0, message.find('\n')));
+  return gravest.line > 0 ? "Line " + std::to_string(gravest.line) + ": " + summary : summary;
+}
+
+void ErrorCapture::record(void* capture, xmlError* error) noexcept {
+  xmlError& gravest = static_cast<ErrorCapture*>(capture)->gravest;
+  if (error->level > gravest.level) xmlCopyError(error, &gravest);
+}
+
+}  // namespace platform::libxml
