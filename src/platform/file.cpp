@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/error_numbers.h"
 #include "platform/uuid.h"
@@ -112,6 +111,11 @@ std::error_code File::getSize(std::uint64_t& size) const {
 std::error_code File::resize(std::uint64_t size) const {
   const int result =
       retryIfInterrupted([&] { return ::ftruncate(descriptor.get(), static_cast<off_t>(size)); });
+  return result == 0 ? std::error_code() : lastError();
+}
+
+std::error_code File::setPermissions(std::filesystem::perms permissions) const {
+  const int result = ::fchmod(descriptor.get(), static_cast<mode_t>(permissions));
   return result == 0 ? std::error_code() : lastError();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ class File {
 
   [[nodiscard]] std::error_code getSize(std::uint64_t& size) const;
   [[nodiscard]] std::error_code resize(std::uint64_t size) const;
+  [[nodiscard]] std::error_code setPermissions(std::filesystem::perms permissions) const;
 
   /// Whoever wrote must look at the result: some file systems report a lost write only here.
   std::error_code close() { return descriptor.close(); }

@@ -1,6 +1,7 @@
 #include "platform/operating_system.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -20,6 +21,14 @@ std::chrono::seconds standardTimeOffset() {
   ::gmtime_r(&now, &utc);
   // Read back as local time, the UTC calendar time is off by just the offset.
   return std::chrono::seconds(now - std::mktime(&utc));
+}
+
+int currentProcessId() {
+  return ::getpid();
+}
+
+int currentThreadId() {
+  return ::gettid();
 }
 
 }  // namespace platform

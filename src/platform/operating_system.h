@@ -16,4 +16,9 @@ std::optional<SystemDescription> describeSystem();
 /// How far local standard time, without daylight saving, is ahead of UTC.
 std::chrono::seconds standardTimeOffset();
 
+int currentProcessId();
+
+/// The number by which the kernel knows the calling thread.
+int currentThreadId();
+
 }  // namespace platform

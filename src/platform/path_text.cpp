@@ -33,6 +33,12 @@ std::string withoutLastComponent(std::string_view path) {
   return std::string(withoutTrailingSlashes(path.substr(0, path.rfind('/') + 1)));
 }
 
+std::string withComponent(std::string_view path, std::string_view component) {
+  if (path.empty()) return std::string(withoutTrailingSlashes(component));
+  const fs::path joined = withoutTrailingSlashes(path) / fs::path(component).relative_path();
+  return std::string(withoutTrailingSlashes(joined.native()));
+}
+
 std::string standardizedPath(std::string_view path) {
   const std::string expanded = withHomeExpanded(path);
   fs::path result = expanded.starts_with('/') ? "/" : "";

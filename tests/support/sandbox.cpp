@@ -13,6 +13,7 @@
 #include "platform/http/cookie_store.h"
 #include "platform/system_tools.h"
 #include "platform/user.h"
+#include "support/log_locks.h"
 #include "utility/logging/diagnostics.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,7 @@ class Sandbox : public testing::EmptyTestEventListener {
     for (const auto& [name, value] : std::exchange(originalEnvironment, {})) {
       assignVariable(name.c_str(), value ? value->c_str() : nullptr);
     }
+    removeLogLocks(scratchFolder);
     fs::remove_all(scratchFolder);
   }
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+/// Names a System V semaphore set, which the processes of all users share. It owns nothing: a set
+/// lasts until somebody removes it. Any thread may call it.
+class SemaphoreSet {
+ public:
+  /// Adds `amount` to one semaphore, which cannot go below 0 or above `kMaxValue`. An amount of 0
+  /// demands that the semaphore is 0.
+  struct Step {
+    int semaphore = 0;
+    int amount = 0;
+    bool undoneAtExit = false;  ///< by the system, however the process ends
+  };
+
+  static constexpr int kMaxValue = 32767;
+
+  /// The set that belongs to an existing file and a project. One that is missing is created with
+  /// `size` semaphores, all 0, and `created` says so.
+  static std::optional<SemaphoreSet> open(const std::string& path, int projectId, int size,
+                                          bool& created);
+
+  /// Takes all the steps at once, and waits until that is possible.
+  bool apply(std::initializer_list<Step> steps) const;
+  /// Takes all the steps now, or none.
+  bool tryApply(std::initializer_list<Step> steps) const;
+
+  std::optional<int> valueOf(int semaphore) const;
+
+  /// Every wait for the set ends, and whatever is asked of it afterwards fails.
+  bool remove() const;
+
+ private:
+  explicit SemaphoreSet(int id) : id(id) {}
+
+  int id;
+};
+
+}  // namespace platform

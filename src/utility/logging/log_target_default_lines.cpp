@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/local_time.h"
+#include "platform/operating_system.h"
+#include "utility/logging/log_file_helpers.h"
+#include "utility/logging/log_target_default.h"
+#include "utility/logging/nullable_text.h"
+#include "utility/strings/string_utils.h"
+
+using namespace std::chrono_literals;
+
+namespace tavo {
+namespace {
+
+constexpr std::string_view kMask = "****";
+
+struct LevelName {
+  Log_Level level;
+  const char* name;
+};
+
+constexpr auto kLevelNames = std::to_array<LevelName>({
+    {Log_Level::Trace, "TRACE"},
+    {Log_Level::Debug, "DEBUG"},
+    {Log_Level::Info, "INFO"},
+    {Log_Level::Warn, "WARN"},
+    {Log_Level::Error, "ERROR"},
+    {Log_Level::Fatal, "FATAL"},
+    {Log_Level::None, "NONE"},
+});
+
+/// A signed token is JSON objects in base64, joined by dots; each begins with "eyJ".
+bool holdsToken(std::string_view message) {
+  return message.find(".eyJ", message.find("eyJ")) != std::string_view::npos;
+}
+
+}  // namespace
+
+void LogTargetDefault::formatLog(std::uint64_t timeMs, Log_Level level, const char* sessionId,
+                                 const char* domain, const char* subDomain, const char* component,
+                                 const char* tagA, const char* tagB, const char* message,
+                                 std::string& line) {
+  std::string text = orEmpty(message);
+  if (holdsToken(text)) {
+    text = "Found access/device token. Log skipped.";
+    level = Log_Level::Warn;
+  } else {
+    hideDataOfXMLTag(message, text);
+  }
+
+  std::array<char, kTimeBufferSize> time;
+  getTimeStr(timeMs, time.data());
+  line += time.data() + separator + "[" + getLogLevelString(level) + "]" + separator;
+  for (const char* field : {sessionId, domain, subDomain, component, tagA, tagB}) {
+    line += orEmpty(field) + separator;
+  }
+  line += getCurrentThreadID() + separator + text;
+}
+
+std::size_t LogTargetDefault::getTimeStr(std::uint64_t timeMs, char* buffer) {
+  using Milliseconds = std::chrono::duration<std::uint64_t, std::milli>;
+  const Milliseconds time =
+      timeMs != 0 ? Milliseconds(timeMs)
+                  : duration_cast<Milliseconds>(platform::Clock::wallTime().time_since_epoch());
+  lastLineTime = std::chrono::sys_seconds(duration_cast<std::chrono::seconds>(time));
+  return std::snprintf(buffer, kTimeBufferSize, "%s:%.3d",
+                       platform::formatLocalTime(lastLineTime, "%x %X").value_or("").c_str(),
+                       static_cast<int>((time % 1s).count()));
+}
+
+std::string LogTargetDefault::getCurrentThreadID() const {
+  return threadIdSupported ? getStringFromInt(platform::currentThreadId()) : "";
+}
+
+std::string LogTargetDefault::getLogLevelString(Log_Level level) {
+  const auto* row = std::ranges::find(kLevelNames, level, &LevelName::level);
+  return row != kLevelNames.end() ? row->name : "ALL";
+}
+
+void LogTargetDefault::initializeXMLTagNameList() {
+  maskedXmlTags.insert(maskedXmlTags.end(),
+                       {"proxyusername", "proxy-user", "proxyuser", "user", "username",
+                        "proxy-password", "proxypassword", "password"});
+}
+
+void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) const {
+  std::string lower = StringUtils::ToLower(orEmpty(message));
+  const bool wasCut = lower.size() == kMaxMessageLength;
+  for (const std::string& name : maskedXmlTags) {
+    const std::string open = "<" + name + ">";
+    const std::string close = "</" + name + ">";
+    for (auto openPos = lower.find(open); openPos != std::string::npos;
+         openPos = lower.find(open, openPos + open.size())) {
+      const std::size_t closePos = std::min(lower.find(close, openPos), lower.size());
+      // A closing tag that is missing may have been cut off.
+      if (closePos == lower.size() && !wasCut) break;
+      if (closePos == openPos + open.size()) continue;
+      hideDataOfXMLTagHelper(text, openPos, closePos, open.size());
+      hideDataOfXMLTagHelper(lower, openPos, closePos, open.size());
+    }
+  }
+}
+
+void LogTargetDefault::hideDataOfXMLTagHelper(std::string& text, std::size_t openPos,
+                                              std::size_t closePos, std::size_t openLength) {
+  const std::size_t contentPos = openPos + openLength;
+  text.replace(contentPos, closePos - contentPos, kMask);
+}
+
+}  // namespace tavo
