@@ -48,4 +48,27 @@ std::error_code errorFromPortableNumber(int number) {
   return {translate(number, &ErrorNumber::portable, &ErrorNumber::native), std::generic_category()};
 }
 
+FileError fileErrorOf(std::error_code error) {
+  switch (error.value()) {
+    case ENOENT:
+      return FileError::NoSuchFile;
+    case EACCES:
+    case EPERM:
+      return FileError::NoPermission;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case ELOOP:
+      return FileError::InvalidName;
+    case EEXIST:
+      return FileError::Exists;
+    case ENOSPC:
+    case EDQUOT:
+      return FileError::OutOfSpace;
+    case EROFS:
+      return FileError::ReadOnlyVolume;
+    default:
+      return FileError::Unknown;
+  }
+}
+
 }  // namespace platform

@@ -43,6 +43,15 @@ std::error_code writeAll(std::string_view bytes, auto writeSome) {
   return {};
 }
 
+std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL) return lastError();
+  // Some file systems, NFS among them, cannot look and rename in one step.
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) return std::make_error_code(std::errc::file_exists);
+  return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
+}
+
 }  // namespace
 
 MappedBytes::~MappedBytes() {
@@ -140,6 +149,19 @@ std::error_code AtomicFile::commit() {
 
 std::string draftPathBeside(const std::string& path) {
   return std::filesystem::path(path).replace_filename("." + newUuid());
+}
+
+std::error_code moveWithoutReplacing(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  auto error = renameWithoutReplacing(from, to);
+  if (error != std::errc::cross_device_link) return error;
+
+  const std::string draft = draftPathBeside(to);
+  fs::copy(from, draft, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  if (!error) error = renameWithoutReplacing(draft, to);
+  std::error_code ignored;
+  fs::remove_all(error ? draft : from, ignored);
+  return error;
 }
 
 std::error_code readFile(const std::string& path, std::string& bytes) {

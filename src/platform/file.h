@@ -87,6 +87,9 @@ class AtomicFile {
 /// A fresh hidden name in the folder of `path`, for something that is to be renamed to `path`.
 std::string draftPathBeside(const std::string& path);
 
+/// Moves a file or folder, also to another volume. Anything that is at `to` already is an error.
+[[nodiscard]] std::error_code moveWithoutReplacing(const std::string& from, const std::string& to);
+
 /// Leaves `bytes` as it was on failure.
 [[nodiscard]] std::error_code readFile(const std::string& path, std::string& bytes);
 [[nodiscard]] std::error_code writeFileAtomically(const std::string& path, std::string_view bytes);

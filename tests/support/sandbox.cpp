@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/error_numbers.h"
@@ -23,6 +24,11 @@ namespace {
 
 fs::path scratchFolder;
 std::map<std::string, std::optional<std::string>> originalEnvironment;
+
+std::vector<void (*)()>& actionsAfterEachTest() {
+  static std::vector<void (*)()> actions;
+  return actions;
+}
 
 void assignVariable(const char* name, const char* value) {
   value ? ::setenv(name, value, /*overwrite=*/1) : ::unsetenv(name);
@@ -47,6 +53,7 @@ class Sandbox : public testing::EmptyTestEventListener {
   }
 
   void OnTestEnd(const testing::TestInfo& /*test*/) override {
+    for (const auto action : actionsAfterEachTest()) action();
     TAVOUtils::SetLogger(nullptr, nullptr);
     platform::Clock::setSpeed(1);
     platform::setConsoleUser(std::nullopt);
@@ -74,6 +81,11 @@ void setEnvironment(const char* name, const char* value) {
   const char* current = std::getenv(name);
   originalEnvironment.emplace(name, current ? std::optional<std::string>(current) : std::nullopt);
   assignVariable(name, value);
+}
+
+bool runAfterEachTest(void (*action)()) {
+  actionsAfterEachTest().push_back(action);
+  return true;
 }
 
 std::string writeFile(const std::string& path, std::string_view bytes) {

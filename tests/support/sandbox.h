@@ -20,6 +20,10 @@ inline void setEnvironment(const char* name, const std::string& value) {
   setEnvironment(name, value.c_str());
 }
 
+/// Has `action` run at the end of every test of this program, while the sandbox still stands.
+/// It returns true, so that it can initialise a constant.
+bool runAfterEachTest(void (*action)());
+
 /// Writes a file with the folders above it, and returns `path`.
 std::string writeFile(const std::string& path, std::string_view bytes);
 

@@ -40,7 +40,7 @@ class HttpServiceCommunicator {
 
  private:
   DownloadResult startDownload();
-  DownloadState waitForTheEnd() const;
+  DownloadResult waitForTheEnd();
 
   DownloadInputParams inputParams;
   DownloadPreferences preferences;  // carries the proxy credentials

@@ -8,6 +8,9 @@
 constexpr std::int64_t kDiskFullCode = 10020;
 constexpr std::int64_t kOtherFileErrorCode = 10030;
 
+/// Whether `cause` says that the volume, or the user's quota there, is full.
+bool isDiskFull(std::error_code cause);
+
 /// `kDiskFullCode` unless the volume of `path`, and the user's quota there, have more than
 /// `bytesNeeded` left; then `kOtherFileErrorCode`. A path that does not exist has no room.
 std::int64_t getFileSystemErrorCode(const std::string& path, std::uint64_t bytesNeeded);

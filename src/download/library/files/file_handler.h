@@ -28,10 +28,11 @@ class FileHandler {
   ErrorRecord& getError(ErrorRecord& out) const;
 
  private:
-  // All three need `handleLock`.
+  // These need `handleLock`.
   bool checkOpen() const;
   bool checkWrite(std::error_code result);
   bool checkRead(std::error_code result);
+  void recordFailure(const std::string& path, std::error_code cause);
 
   mutable Mutex handleLock;
   platform::File fileHandle;  // guarded by handleLock

@@ -1,0 +1,115 @@
+#include "download/library/download_logger.h"
+
+#include <cstdarg>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "download/library/files/file_helpers.h"
+#include "download/library/url_parts.h"
+#include "platform/file_attributes.h"
+#include "platform/user.h"
+#include "utility/logging/log_target_default.h"
+#include "utility/logging/logger.h"
+#include "utility/logging/logging_core.h"
+#include "utility/scope_exit.h"
+
+namespace {
+
+constexpr const char* kIdentifier = "FTR";
+constexpr auto kFolderMode = static_cast<std::filesystem::perms>(0755);
+
+/// Held for the whole of a line, so that no other thread closes the log under it.
+std::mutex logLock;
+bool logIsDestroyed = false;  // guarded by logLock
+
+/// Without its folder the log stays silent, and downloading goes on.
+std::string makeLogFolder() {
+  std::string home;
+  getConsoleUserHomeFolder(home);
+  const std::string vendorFolder = home + "/Library/Logs/Quorvane";
+  const std::string productFolder = vendorFolder + "/QVN";
+  std::string logFolder = productFolder + "/VelorDownload";
+  std::int64_t ignored = 0;
+  createDirectory(logFolder.c_str(), ignored);
+
+  if (const auto user = platform::consoleUser()) {
+    for (const auto& folder : {vendorFolder, productFolder, logFolder}) {
+      platform::setFolderAccess(folder, kFolderMode, platform::Owner{user->id, user->groupId});
+    }
+  }
+  return logFolder;
+}
+
+/// The logger, and its file while that is open. Its callers hold `logLock`.
+class DownloadLog {
+ public:
+  /// Null for a thread that outlives the process's static objects.
+  static DownloadLog* instance() {
+    if (logIsDestroyed) return nullptr;
+    static DownloadLog log;
+    return &log;
+  }
+
+  ~DownloadLog() {
+    const std::lock_guard guard(logLock);
+    close();
+    logIsDestroyed = true;
+  }
+
+  tavo::Logger& open() {
+    if (target) return logger;
+    auto created = std::make_unique<tavo::LogTargetDefault>(kIdentifier);
+    created->setLogFile("KWT.log", makeLogFolder().c_str());
+    created->setLogLevel(tavo::Log_Level::Info);
+    tavo::LoggingCore::getInstance()->registerTarget(created.get());
+    target = std::move(created);
+    return logger;
+  }
+
+  void close() {
+    if (!target) return;
+    tavo::LoggingCore::getInstance()->unregisterTarget(target.get());
+    target.reset();
+  }
+
+ private:
+  tavo::Logger logger{kIdentifier};
+  std::unique_ptr<tavo::LogTargetDefault> target;
+};
+
+}  // namespace
+
+tavo::Logger* getDownloadLogger() {
+  const std::lock_guard guard(logLock);
+  auto* log = DownloadLog::instance();
+  return log ? &log->open() : nullptr;
+}
+
+void createDownloadLogger() {
+  getDownloadLogger();
+}
+
+void releaseDownloadLogger() {
+  const std::lock_guard guard(logLock);
+  if (auto* log = DownloadLog::instance()) log->close();
+}
+
+namespace downloadLog {
+
+std::string withoutSecrets(const std::string& url) {
+  const UrlParts parts(url);
+  std::string text = url.substr(0, url.size() - parts.query.size());
+  return text.erase(text.find(parts.credentials), parts.credentials.size());
+}
+
+void write(tavo::Log_Level level, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  const TAVOUtils::ScopeExit endArguments([&] { va_end(arguments); });
+
+  const std::lock_guard guard(logLock);
+  if (auto* log = DownloadLog::instance()) log->open().logit(level, "", "", format, arguments);
+}
+
+}  // namespace downloadLog
