@@ -1,5 +1,6 @@
 #include "platform/xml/libxml.h"
 
+#include <dlfcn.h>
 #include <libxml/parser.h>
 
 #include <mutex>
@@ -10,12 +11,24 @@ namespace {
 
 void ignoreText(void* /*context*/, const char* /*format*/, ...) {}
 
+/// The library frees what it keeps for a thread when that thread ends. The host's threads may end
+/// after the host has unloaded us, so the library must not go with us.
+void keepLoaded() {
+  Dl_info library{};
+  if (dladdr(reinterpret_cast<void*>(&xmlInitParser), &library) == 0) return;
+  void* handle = dlopen(library.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  if (handle) dlclose(handle);
+}
+
 }  // namespace
 
 void initialize() {
   // It is never cleaned up from here: the host may be using it too.
   static std::once_flag once;
-  std::call_once(once, xmlInitParser);
+  std::call_once(once, [] {
+    keepLoaded();
+    xmlInitParser();
+  });
 }
 
 // These four "globals" of the library are variables of the calling thread.

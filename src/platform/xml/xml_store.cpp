@@ -55,8 +55,9 @@ XmlStore& XmlStore::of(const xmlNode* node) {
 
 void XmlStore::absorb(XmlStore& other) {
   if (&other == this) return;
-  for (auto& document : std::exchange(other.documents, {})) adopt(std::move(document));
   detachedNodes.merge(other.detachedNodes);
+  for (const auto& document : other.documents) document->_private = this;
+  documents.splice(documents.end(), other.documents);
   other.successor = shared_from_this();
 }
 

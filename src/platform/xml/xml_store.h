@@ -1,8 +1,9 @@
 #pragma once
 
+#include <list>
 #include <memory>
+#include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "platform/xml/libxml.h"
 
@@ -35,7 +36,7 @@ class XmlStore : public std::enable_shared_from_this<XmlStore> {
   XmlStore& current() { return successor ? successor->current() : *this; }
   void absorb(XmlStore& other);
 
-  std::vector<libxml::Document> documents;  // each points back here
+  std::list<libxml::Document> documents;  // each points back here
   std::unordered_set<xmlNode*> detachedNodes;
   std::shared_ptr<XmlStore> successor;  // set once this store has been absorbed
 };
