@@ -18,6 +18,7 @@ using platform::HttpClient;
 using platform::HttpRequest;
 using platform::HttpStatus;
 using platform::StreamError;
+using support::always;
 using support::Reply;
 using support::Request;
 using support::ScriptedServer;
@@ -53,10 +54,6 @@ Outcome readAll(platform::HttpStream& stream) {
 Outcome fetch(const HttpRequest& request) {
   HttpClient client;
   return readAll(*client.open(request));
-}
-
-ScriptedServer::Script always(Reply reply) {
-  return [reply = std::move(reply)](const Request&) { return reply; };
 }
 
 std::ptrdiff_t entriesIn(const char* folder) {

@@ -106,4 +106,9 @@ class ScriptedServer {
   std::thread acceptor;
 };
 
+/// The script that gives every request the same reply.
+inline ScriptedServer::Script always(Reply reply) {
+  return [reply = std::move(reply)](const Request&) { return reply; };
+}
+
 }  // namespace support
