@@ -183,6 +183,9 @@ TEST_F(HttpStream, ChecksTheChainAndTheHostName) {
   support::setEnvironment("SSL_CERT_FILE", nullptr);
   EXPECT_EQ(fetch({.url = server.url()}).error, refused);
   EXPECT_TRUE(impostor.requests().empty() && server.requests().empty());
+
+  support::setEnvironment("SSL_CERT_DIR", support::scratchPath("certificate"));
+  EXPECT_EQ(fetch({.url = server.url()}).error, "");
 }
 
 TEST_F(HttpStream, SendsNothingWhenAFieldCouldBreakOutOfItsLine) {

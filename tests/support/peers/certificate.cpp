@@ -8,6 +8,7 @@
 
 #include "platform/c_handle.h"
 #include "platform/uuid.h"
+#include "utility/strings/string_utils.h"
 
 namespace support {
 namespace {
@@ -54,7 +55,13 @@ Certificate::Certificate(const std::string& folder, const std::string& names)
   std::filesystem::create_directories(folder);
   const CHandle<EVP_PKEY, &EVP_PKEY_free> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   require(key != nullptr);
-  require(PEM_write_bio_X509(create(file).get(), selfSigned(key.get(), names).get()));
+  const auto certificate = selfSigned(key.get(), names);
+  // In a folder a certificate is looked for under this name.
+  const std::string hashedName = StringUtils::StdStringFromStringWithFormat(
+      "/%08lx.0", X509_subject_name_hash(certificate.get()));
+  for (const auto& path : {file, folder + hashedName}) {
+    require(PEM_write_bio_X509(create(path).get(), certificate.get()));
+  }
   require(PEM_write_bio_PrivateKey(create(keyFile).get(), key.get(), nullptr, nullptr, 0, nullptr,
                                    nullptr));
 }
