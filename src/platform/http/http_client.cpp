@@ -27,7 +27,9 @@ bool canBeSent(const HttpFields& fields) {
 }  // namespace
 
 // libcurl counts its users, so this takes nothing from a host that uses it too.
-HttpClient::HttpClient() : hasLibrary(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+HttpClient::HttpClient()
+    : hasLibrary(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK),
+      rings(std::make_shared<RingPool>()) {}
 
 HttpClient::~HttpClient() {
   threads.clear();
@@ -35,7 +37,7 @@ HttpClient::~HttpClient() {
 }
 
 std::unique_ptr<HttpStream> HttpClient::open(const HttpRequest& request) {
-  const auto response = std::make_shared<ResponseBuffer>();
+  const auto response = std::make_shared<ResponseBuffer>(rings);
   auto stream = std::make_unique<HttpStream>(response);
   if (const auto error = start(request, response)) response->finish(error);
   return stream;

@@ -11,6 +11,7 @@
 
 namespace platform {
 
+class RingPool;
 class TransferThread;
 
 /// Opens HTTP/1.1 streams, and keeps their connections for later ones. Any thread may call it.
@@ -33,6 +34,7 @@ class HttpClient {
 
   const TrustStore trust = systemTrustStore();
   const bool hasLibrary;
+  const std::shared_ptr<RingPool> rings;
   std::mutex lock;
   std::vector<std::unique_ptr<TransferThread>> threads;  // guarded by lock
 };

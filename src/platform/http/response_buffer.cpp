@@ -4,6 +4,10 @@
 
 namespace platform {
 
+ResponseBuffer::~ResponseBuffer() {
+  if (ring) pool->giveBack(std::move(ring));
+}
+
 void ResponseBuffer::setHead(HttpResponseHead given) {
   const std::lock_guard guard(lock);
   head = std::move(given);
@@ -11,12 +15,13 @@ void ResponseBuffer::setHead(HttpResponseHead given) {
 
 bool ResponseBuffer::write(std::string_view bytes) {
   std::unique_lock guard(lock);
-  if (!ring) ring = std::make_unique_for_overwrite<Ring>();
+  if (!ring) ring = pool->take();
   while (!bytes.empty()) {
-    changed.wait(guard, abandonment(), [&] { return unread < kCapacity; });
+    changed.wait(guard, abandonment(), [&] { return unread < Ring::kCapacity; });
     if (abandoned.stop_requested()) return false;
-    const std::size_t end = (start + unread) % kCapacity;
-    const std::size_t count = bytes.copy(&(*ring)[end], kCapacity - std::max(end, unread));
+    const std::size_t end = (start + unread) % Ring::kCapacity;
+    const std::size_t count =
+        bytes.copy(&ring->bytes[end], Ring::kCapacity - std::max(end, unread));
     bytes.remove_prefix(count);
     unread += count;
     changed.notify_all();
@@ -42,12 +47,12 @@ std::size_t ResponseBuffer::read(std::span<char> buffer) {
   const std::size_t count = std::min(buffer.size(), unread);
   if (count == 0) return 0;
 
-  const std::size_t beforeWrap = std::min(count, kCapacity - start);
-  std::copy_n(ring->data() + start, beforeWrap, buffer.data());
-  std::copy_n(ring->data(), count - beforeWrap, buffer.data() + beforeWrap);
+  const std::size_t beforeWrap = std::min(count, Ring::kCapacity - start);
+  std::copy_n(ring->bytes.data() + start, beforeWrap, buffer.data());
+  std::copy_n(ring->bytes.data(), count - beforeWrap, buffer.data() + beforeWrap);
   unread -= count;
   // Starting over keeps a slow transfer within the few pages that it has touched.
-  start = unread == 0 ? 0 : (start + count) % kCapacity;
+  start = unread == 0 ? 0 : (start + count) % Ring::kCapacity;
   changed.notify_all();
   return count;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/http/http_stream.h"
+#include "platform/http/ring_pool.h"
 
 namespace platform {
 
@@ -17,6 +17,9 @@ namespace platform {
 /// share it, so that neither waits for the other to let go.
 class ResponseBuffer {
  public:
+  explicit ResponseBuffer(std::shared_ptr<RingPool> pool) : pool(std::move(pool)) {}
+  ~ResponseBuffer();
+
   // For the transfer.
 
   /// Once, before the first `write`.
@@ -41,16 +44,13 @@ class ResponseBuffer {
   void abandon() { abandoned.request_stop(); }
 
  private:
-  /// A reader that pauses between its reads gets at most this much from each.
-  static constexpr std::size_t kCapacity = std::size_t{4} << 20;
-  using Ring = std::array<char, kCapacity>;
-
+  const std::shared_ptr<RingPool> pool;
   std::stop_source abandoned;
   mutable std::mutex lock;
   std::condition_variable_any changed;
   // All guarded by lock.
   std::optional<HttpResponseHead> head;
-  std::unique_ptr<Ring> ring;  // made for the first byte
+  std::unique_ptr<Ring> ring;  // taken for the first byte
   std::size_t start = 0;       // where the unread bytes begin
   std::size_t unread = 0;
   bool finished = false;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <future>
 
 #include "download/library/http/client.h"
@@ -81,13 +82,15 @@ TEST_P(BehindAProxy, AsksForCredentialsWhenItsOwnAreMissingOrWrong) {
   EXPECT_TRUE(nginx.requests().empty());
 }
 
+std::string schemeName(const testing::TestParamInfo<Squid::Authentication>& info) {
+  return std::array{"Basic", "Digest", "Ntlm"}.at(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(, BehindAProxy,
                          testing::Values(Squid::Authentication::Basic,
                                          Squid::Authentication::Digest,
                                          Squid::Authentication::Ntlm),
-                         [](const auto& info) {
-                           return std::array{"Basic", "Digest", "Ntlm"}[info.index];
-                         });
+                         schemeName);
 
 TEST(ProxyAuthentication, ReportsWhyItCannotAnswerAChallenge) {
   const struct {
