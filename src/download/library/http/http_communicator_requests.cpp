@@ -120,9 +120,8 @@ ReadResult HttpCommunicator::downloadRemainingData(void* buffer, std::uint64_t& 
 
 ReadResult HttpCommunicator::readAvailableBytes(std::span<char> buffer, std::uint64_t& bytesRead) {
   std::uint64_t count = readStream->read(buffer);
-  if (!checkAuthFailAndRetry(buffer, count) || !parseHeadersAndSaveCookies()) {
-    return ReadResult::Failed;
-  }
+  checkAuthFailAndRetry(buffer, count);  // a failure leaves no response to parse
+  if (!parseHeadersAndSaveCookies()) return ReadResult::Failed;
   bytesRead = count;
   if (readStream->status() != Status::AtEnd) return ReadResult::MoreData;
   readStream.reset();

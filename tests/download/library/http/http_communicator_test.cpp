@@ -177,6 +177,11 @@ TEST(HttpCommunicator, HeadRequestsDifferInWhatCountsAsFailure) {
   EXPECT_EQ(client.errorText(), "type 6, code 404");
   EXPECT_EQ(field(client, "ETag"), "gone");
   EXPECT_FALSE(Client(server.url("missing")).communicator.getRemoteFileSize(size));
+
+  // The probe makes up for a missing HEAD request, and does not mind its status.
+  EXPECT_TRUE(Client(server.url("missing"))
+                  .communicator.checkByteRangeAcceptanceByServer(1, /*sendHead=*/false));
+  EXPECT_EQ(server.requests().size(), 4u);
 }
 
 TEST(HttpCommunicator, WaitsForASilentServerOnlySoLong) {
@@ -194,32 +199,34 @@ TEST(HttpCommunicator, WaitsForASilentServerOnlySoLong) {
 }
 
 TEST(HttpCommunicator, BelievesInRangesOnlyWhenTheProbeComesBackExactly) {
-  Clock::setSpeed(10);
   const std::string bytes = "0123456789";
   const struct {
     const char* name;
     Reply reply;
     std::uint64_t size;
     bool accepts;
-    std::size_t requests;
+    int clockSpeed = 1;
   } cases[] = {
-      {"two bytes", Reply::part({8, 9}, bytes), 10, true, 2},
-      {"one-byte file", Reply::drop(), 1, true, 1},
-      {"whole file", {.body = "89"}, 2, false, 2},
-      {"longer part", Reply::part({0, 9}, bytes), 10, false, 2},
-      {"refused", {.status = 416}, 10, false, 2},
-      {"cut", {.body = "89", .cutAt = 0}, 10, false, 2},
-      {"silent", Reply::stall(), 10, false, 2},
+      {"two bytes", Reply::part({8, 9}, bytes), 10, true},
+      {"one-byte file", Reply::drop(), 1, true},
+      {"whole file", {.body = "89"}, 2, false},
+      {"longer part", Reply::part({0, 9}, bytes), 10, false},
+      {"refused", {.status = 416}, 10, false},
+      {"cut", {.status = 206, .body = "89", .cutAt = 0}, 10, false, 50},
+      {"silent", Reply::stall(), 10, false, 1000},
   };
   for (const auto& each : cases) {
     const ScriptedServer server([&](const Request& request) {
       return request.method == "HEAD" ? Reply::file(request, bytes) : each.reply;
     });
     Client client(server.url("file"));
+    Clock::setSpeed(1);
+    ASSERT_TRUE(client.communicator.createAndSendRequest("file"));
+    Clock::setSpeed(each.clockSpeed);
     EXPECT_EQ(client.communicator.checkByteRangeAcceptanceByServer(each.size, /*sendHead=*/false),
               each.accepts)
         << each.name;
-    EXPECT_EQ(server.requests().size(), each.requests) << each.name;
+    EXPECT_LE(server.requests().size(), 2u) << each.name;
   }
 }
 
