@@ -19,9 +19,12 @@ constexpr WordTable kImages{
 };
 
 constexpr WordTable kActions{
-    Word{ActionType::None, "none"},     Word{ActionType::Pause, "pause"},
-    Word{ActionType::Resume, "resume"}, Word{ActionType::None, "text"},  // as it is read
-    Word{ActionType::Text, "text"},                                      // as it is written
+    Word{ActionType::None, "none"},
+    Word{ActionType::Pause, "pause"},
+    Word{ActionType::Resume, "resume"},
+    // "text" is read by the first of these and written by the second.
+    Word{ActionType::None, "text"},
+    Word{ActionType::Text, "text"},
 };
 
 constexpr auto kFields = [](auto& bar, const auto& field) {
