@@ -5,16 +5,14 @@
 #include "module/clients/client_identity.h"
 #include "module/clients/container_records.h"
 #include "module/frame/external_gateway_base.h"
-
-struct ActionReceiverClientInfo;
-class AlertData;
-class AlertWithListData;
-class DockData;
-class HeaderBarData;
-class NotificationIconData;
-class PinData;
-class StatusBarData;
-class TrayNotificationData;
+#include "module/records/alert_data.h"
+#include "module/records/alert_with_list_data.h"
+#include "module/records/dock_data.h"
+#include "module/records/header_bar_data.h"
+#include "module/records/notification_icon_data.h"
+#include "module/records/pin_data.h"
+#include "module/records/status_bar_data.h"
+#include "module/records/tray_notification_data.h"
 
 struct ContainerClientInfo {
   std::string clientId;
@@ -115,7 +113,7 @@ class ContainerClient {
 
   std::string ask(const char* message, Mode mode, const std::string& xmlData = kNoArguments);
   bool confirms(const char* message, Mode mode, const std::string& xmlData = kNoArguments);
-  /// The record's XML, after `autoFillClientInfo` has had its way.
+  /// The record's XML. While `autoFillClientInfo` is set, this client becomes its receiver first.
   std::string withReceiver(auto& record) const;
 
   const ClientIdentity identity;

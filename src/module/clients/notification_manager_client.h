@@ -5,8 +5,7 @@
 
 #include "module/clients/client_identity.h"
 #include "module/frame/external_gateway_base.h"
-
-class TrayNotificationData;
+#include "module/records/tray_notification_data.h"
 
 using NotificationManagerClientInfo = ClientIdentity;
 

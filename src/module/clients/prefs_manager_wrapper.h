@@ -2,13 +2,12 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "module/clients/client_identity.h"
 #include "module/frame/external_gateway_base.h"
-
-namespace TAVOUtils {
-class XMLParser;
-}
+#include "utility/xml_parser.h"
 
 struct PrefsManagerClientInfo {
   std::string clientId;
@@ -34,7 +33,7 @@ class PrefsManagerWrapper {
                 bool global);
   /// These two return whether the host replied "Success".
   bool setValue(const std::string& key, const std::string& value, bool persist, bool global);
-  bool save(bool global);
+  bool save(bool ignored);
   bool clearPrefCache(bool global);
   /// `out` receives the whole reply: XML whose element "output" holds the path.
   bool getVEXOConfigXmlPath(std::string& out);
@@ -55,10 +54,12 @@ class PrefsManagerWrapper {
 
  private:
   using TextMap = std::map<std::string, std::string>;
+  using Items = std::vector<std::pair<const char*, std::string>>;
 
-  bool request(const char* message, const std::string& body, std::string& reply);
-  void readNamespaces(TAVOUtils::XMLParser& config);
-  void readHostRedirections(TAVOUtils::XMLParser& config);
+  /// Sends the preference domain and `items`. False when the body cannot be built.
+  bool request(const char* message, const Items& items, bool global, std::string& reply);
+  void readNamespaces(const TAVOUtils::XMLParser& config);
+  void readHostRedirections(const TAVOUtils::XMLParser& config);
 
   ExternalGatewayBase* const gateway;
   const ClientIdentity identity;

@@ -1,0 +1,68 @@
+#include <exception>
+
+#include "module/frame/message_object.h"
+#include "module/frame/module_log.h"
+#include "module/frame/process_message_manager.h"
+#include "module/frame/process_message_output.h"
+#include "notification_module.h"
+
+namespace {
+
+constexpr ModuleLog kLog("");
+
+void reportException(const char* entryPoint, const char* reason) noexcept {
+  try {
+    kLog.error("Exception in %s: %s", entryPoint, reason);
+  } catch (...) {
+    // The host's log callback throws too, so there is nobody left to tell.
+  }
+}
+
+/// The result of `body`, or `fallback` when it throws: an exception that left a C function would
+/// end the host.
+template <class Result>
+Result guarded(const char* entryPoint, Result fallback, auto body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& exception) {
+    reportException(entryPoint, exception.what());
+  } catch (...) {
+    reportException(entryPoint, "unknown exception");
+  }
+  return fallback;
+}
+
+ProcessMessageManager* managerFor(const MessageObject& message) {
+  auto* instance = ProcessMessageManager::getInstance(message.targetInstanceID, /*create=*/false);
+  return instance ? instance : GetMessageManager();
+}
+
+}  // namespace
+
+int initialize(const char* initXml, InitializationStructure* host) {
+  if (!initXml || !host) return 0;
+  kLogMessageFnPtr = host->hostLogMessage;
+  return guarded("initialize", 0, [&] {
+    kLog.info("Initialize called: %s", initXml);
+    return GetMessageManager()->initialize(initXml, host);
+  });
+}
+
+const char* processMessage(const MessageStruct* message, ReleaseFunction* outRelease) {
+  if (outRelease) *outRelease = nullptr;
+  if (!outRelease || !MessageObject::IsValidMessageStruct(message)) return "InvalidArguments";
+  return guarded("processMessage", ProcessMessageOutput::kFailure, [&] {
+    const MessageObject object(*message);
+    ProcessMessageOutput output;
+    managerFor(object)->processMessage(object.message, object.xmlData, output, object);
+    return output.GetOutput(outRelease);
+  });
+}
+
+int finalize(const char* xml) {
+  if (!xml) return 0;
+  return guarded("finalize", 0, [&] {
+    kLog.info("Finalize called: %s", xml);
+    return GetMessageManager()->finalize(xml);
+  });
+}
