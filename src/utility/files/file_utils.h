@@ -9,8 +9,8 @@
 namespace TAVOUtils {
 
 /// Helpers for paths, files, folders and volumes. They keep no state, so any thread may call them.
-/// `logger` is a `tavo::Logger` for the call's diagnostics, or null. Flags without a name have no
-/// effect.
+/// `logger` is a `tavo::Logger` for the call's diagnostics, or null. Parameters without a name have
+/// no effect.
 class FileUtils {
  public:
   /// A well-known folder. Those named `User…` are the console user's, and their lookup makes that
@@ -93,19 +93,21 @@ class FileUtils {
                                     void* logger = nullptr);
   static bool CreateDirectoryAtPathEx(const std::string& path, void* logger, bool setPermissions);
   /// Without `recursive` it refuses a folder that has entries. Nothing at the path is a failure.
-  static bool DeleteDirectoryAtPath(const std::string& path, std::vector<std::string>&,
-                                    bool recursive, bool, void* logger, bool logSuccess);
+  static bool DeleteDirectoryAtPath(const std::string& path, std::vector<std::string>& /*unused*/,
+                                    bool recursive, bool /*unused*/, void* logger, bool logSuccess);
   /// Deletes a file or an empty folder. Nothing at the path is a success.
-  static bool DeleteFileAtPath(const std::string& path, bool, void* logger = nullptr);
+  static bool DeleteFileAtPath(const std::string& path, bool /*unused*/, void* logger = nullptr);
   /// Replaces a file at `to`. Both paths must lie on one volume.
-  static bool RenamePathToPath(const std::string& from, const std::string& to, bool,
+  static bool RenamePathToPath(const std::string& from, const std::string& to, bool /*unused*/,
                                void* logger = nullptr);
   /// Copies a file or a whole folder, and creates the folders above `dst`. Only a file overwrites.
   /// What was at `dst` survives a copy that fails.
   static bool CopyFileFromSourceToDestination(const std::string& src, const std::string& dst,
-                                              bool overwrite, bool, bool, void* logger = nullptr);
+                                              bool overwrite, bool /*unused*/, bool /*unused*/,
+                                              void* logger = nullptr);
   /// Copies a folder with the system's tool, and waits for it.
-  static bool utilCopySrcFolderToDstFolder(const std::string& src, const std::string& dst, bool);
+  static bool utilCopySrcFolderToDstFolder(const std::string& src, const std::string& dst,
+                                           bool /*unused*/);
   /// Does nothing: no function here keeps a file open.
   static bool FlushFileBuffers(const std::string& path);
 
@@ -137,7 +139,7 @@ class FileUtils {
   /// is attached already. `mountPoint` is empty after a failure. This and the next wait for the
   /// system's tool without a limit.
   static bool MountDmgAtPath(const std::string& imagePath, std::string& requestedMountPoint,
-                             std::string& mountPoint, bool, bool& attachedHere,
+                             std::string& mountPoint, bool /*unused*/, bool& attachedHere,
                              void* logger = nullptr);
   static bool UnmountDmgAtPath(const std::string& mountPoint, void* logger = nullptr);
 
