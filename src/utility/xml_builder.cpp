@@ -36,6 +36,13 @@ std::string XmlBuilder::toString() const {
   return text;
 }
 
+std::string XmlBuilder::toCompactString() const {
+  void* node = nullptr;
+  std::string text;
+  if (parser.getRootNode(node)) parser.getXMLStringOfNode(node, text);
+  return text;
+}
+
 std::string buildXml(const std::string& rootName,
                      std::initializer_list<std::pair<std::string, std::string>> children) {
   XmlBuilder builder(rootName);

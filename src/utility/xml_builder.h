@@ -38,6 +38,8 @@ class XmlBuilder {
   XmlElement root();
   /// Empty when the root's name is not an XML name.
   std::string toString() const;
+  /// The same without a declaration, and without white space between the elements.
+  std::string toCompactString() const;
 
  private:
   XMLParser parser;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class HttpCommmunicatorInputParams;
+
+namespace Asset_Downloader {
+
+enum class ErrorType : std::int32_t {
+  NoNetwork = 0,
+  ProxyAuthentication = 1,
+  General = 2,
+  Request = 3,  ///< the transfer could not be prepared, or threw
+  DiskPermission = 4,
+  DiskSpace = 5,
+  None = 6,
+};
+
+struct ErrorInfo {
+  ErrorType type = ErrorType::None;
+  std::int32_t extendedCode = 0;  ///< HTTP status, error number or stream error
+};
+
+}  // namespace Asset_Downloader
+
+/// Downloads one asset in the user's name, and says why when that fails. The asset opener keeps one
+/// for the length of a download, on the worker.
+class AssetDownloader {
+ public:
+  AssetDownloader(std::string url, std::string targetDir, std::string targetFileName);
+
+  void setProxyCredentials(const std::string& user, const std::string& password);
+
+  /// Blocks until the download has ended. True when the complete file is in place.
+  bool downloadAsset();
+
+  void getErrorInfo(Asset_Downloader::ErrorInfo& out) const { out = errorInfo; }
+
+  /// Does nothing: a download runs to its end.
+  bool stopDownload() { return true; }
+
+ private:
+  Asset_Downloader::ErrorType transfer();
+
+  std::string url;
+  std::string targetDir;
+  std::string targetFileName;
+  std::string proxyUser;
+  std::string proxyPassword;
+  Asset_Downloader::ErrorInfo errorInfo;
+};
+
+/// Describes a GET of `url` with the user's access token. It waits some seconds for the host to
+/// have one; false, and `params` as it was, when none comes.
+bool createGetRequest(HttpCommmunicatorInputParams& params, const std::string& url);

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "module/core/notification_manager_base.h"
+#include "push_to_desktop/historical_notifications_fetcher.h"
+#include "push_to_desktop/message_queue.h"
+#include "push_to_desktop/module_thread.h"
+#include "push_to_desktop/notification_base.h"
+#include "utility/event_utils.h"
+#include "utility/native_critical_section.h"
+
+/// The module that takes files from the user's other devices. From sign-in to sign-out it queues
+/// the notifications that the host delivers, and one worker thread carries them out in turn.
+///
+/// The notification manager owns it. The host's thread calls it, one message at a time, unless an
+/// operation says otherwise. The host may also deliver a message from inside one of the worker's
+/// requests.
+///
+/// The main lock is taken before any other. The thread-state lock and the shared-data lock are held
+/// for one access, and never during a call to the host.
+class PushToDesktopManager : public NotificationManagerBase {
+ public:
+  ~PushToDesktopManager() override;
+
+  /// The notification manager's module; null before `initialize` and after `finalize`.
+  /// Any thread may call it.
+  static PushToDesktopManager* find();
+
+  bool getModuleType(std::string& type) override;
+  bool initializeModule(ModuleFunctionMapper& handlers) override;
+  bool finalizeModule() override;
+  bool processIncomingMessage(const std::string& name, const std::string& data) override;
+  void readPreferences() override;
+
+  // Starting and stopping.
+
+  /// False when there is no thread for the worker.
+  bool startProcessing();
+  /// Waits for the message in hand, then forgets all that was queued or handled.
+  bool stopProcessing();
+
+  static bool registerMessagesWithCmdCntr();
+  static bool registerMessagesWithGq();
+  bool fetchHistoricalNotifications();
+  bool startWorkerThread();
+
+  // The module's own messages.
+
+  /// A signal names notifications; this asks for their data.
+  ProcessMessageOutput NotificationP2D(const std::string& signal);
+  ProcessMessageOutput NotificationP2DData(const std::string& message);
+  ProcessMessageOutput NotificationP2DHistorical(const std::string& answer);
+  /// Brings the server's id of a feedback notification.
+  ProcessMessageOutput PostNotificationResponse(const std::string& response);
+
+  /// Replaces the cloud list, by an empty one when `xml` is not XML.
+  bool updateCloudListWithIds(const std::string& xml);
+
+  // The worker's own operations.
+
+  /// The entry of the worker thread. Returns null.
+  static void* WorkerThreadProc(void* module);
+  /// Takes one notification through all its steps. False when it was refused or has to wait.
+  bool parseNotification(const std::string& xml);
+
+  // Any thread may call the rest.
+
+  /// False for a cloud that is not listed or has no address.
+  bool getServerURLForCloudId(const std::string& cloudId, std::string& url);
+  /// Null when there is none. The object is valid while the caller holds the main lock.
+  NotificationBase* getNotificationObject(const std::string& id);
+  MessageQueue& getMessageQueue() { return queue; }
+
+  void sendMessageToYTGToPostNotificationOnServer(const std::string& content,
+                                                  const std::string& requestContext) const;
+  /// An empty state or payload is left out.
+  void sendMessageToYTGToUpdateNotification(const std::string& notificationId,
+                                            const std::string& state,
+                                            const std::string& payload) const;
+
+  void wakeWorker();
+  bool CanContinueThread() const { return runFlag; }
+  void setCanContinueThread(bool value) { runFlag = value; }
+
+  /// A paused worker takes no message.
+  bool IsThreadPaused();
+  void SetFlagPauseThread(bool paused);
+  bool pauseProcessing();
+  bool resumeProcessing();
+
+  /// The main lock.
+  bool enterNativeCriticalSection();
+  bool exitNativeCriticalSection();
+  bool enterThreadStateNativeCriticalSection();
+  bool exitThreadStateNativeCriticalSection();
+
+ private:
+  /// Shared only for the length of a call from the host's thread, during which the worker may drop
+  /// the object.
+  using Notification = std::shared_ptr<NotificationBase>;
+
+  void endSession();
+  Notification findNotification(const std::string& id);
+
+  void takeUserContext(const std::string& xml);
+  void signIn();
+  bool handleTrayClick(const std::string& moduleData);
+  bool takeTimestampDrift(const std::string& xml);
+
+  /// False when the worker is to go on without a rest.
+  bool handleNextMessage();
+  void waitForWork();
+  Notification createNotification();
+  bool isNewRequest(NotificationBase& notification);
+  bool carryOut(const Notification& notification);
+  void expire(NotificationBase& notification) const;
+
+  // The host's thread alone.
+  bool isRegistered = false;
+  std::string defaultAssetServerUrl;
+
+  // The worker alone, while there is one.
+  std::string lastError;  // of the notification handled last
+  std::set<std::string> handledRequestIds;
+
+  /// Held for the whole of one notification, and for a click on a tray notification.
+  TAVOUtils::NativeCriticalSection mainLock{"QVN.NotificationManager.P2D.LOCK.ID"};
+
+  TAVOUtils::NativeCriticalSection threadStateLock{
+      "QVN.NotificationManager.P2D.THREADSTATE.LOCK.ID"};
+  bool pausedFlag = true;  // guarded by threadStateLock
+
+  TAVOUtils::NativeCriticalSection sharedDataLock;
+  std::map<std::string, std::string> cloudList;       // guarded by sharedDataLock; id to address
+  std::string assetServerUrl;                         // guarded by sharedDataLock
+  std::map<std::string, Notification> notifications;  // guarded by sharedDataLock; by their ids
+
+  std::atomic<bool> runFlag = false;
+  MessageQueue queue{"QVN.NotificationManager.P2D.MessageQueue.LOCK.ID"};
+  TAVOUtils::UniqueEvent wakeUp{TAVOUtils::EventUtils::CreateEvnt()};
+
+  // Last, so that their threads have ended before anything else goes.
+  P2DHistoricalNotificationsFetcher historicalFetcher;
+  p2d::ModuleThread worker;
+};

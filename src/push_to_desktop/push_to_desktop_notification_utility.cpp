@@ -1,0 +1,123 @@
+#include "push_to_desktop/push_to_desktop_notification_utility.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "module/core/notification_manager.h"
+#include "module/frame/module_log.h"
+#include "module/xml_to_json.h"
+#include "push_to_desktop/notification_json.h"
+#include "push_to_desktop/protocol.h"
+#include "push_to_desktop/push_to_desktop_manager.h"
+#include "utility/xml_builder.h"
+
+using TAVOUtils::AutoAcquireCriticalSection;
+using TAVOUtils::XmlElement;
+
+namespace {
+
+constexpr ModuleLog kLog("PushToDesktopNotificationUtility");
+constexpr ModuleLog kPayloadLog("PayloadGeneration");
+
+/// What the root element "data" holds, as compact JSON.
+std::string dataAsJson(const std::string& xml) {
+  Json::Value document;
+  if (!Json::Reader().parse(xml2json(xml.c_str()), document)) {
+    kPayloadLog.warn("Cannot process request. Not able to parse json payload");
+    return "";
+  }
+  return Json::FastWriter().write(document.get("data", ""));
+}
+
+}  // namespace
+
+PushToDesktopNotificationUtility::PushToDesktopNotificationUtility(
+    const std::string& requestId, const std::string& notificationId,
+    const P2DNotificationSourceDetails& sourceDetails, const std::string& appIdentifier) {
+  setResponseNotificationRelatedInformation(requestId, notificationId, sourceDetails,
+                                            appIdentifier);
+}
+
+void PushToDesktopNotificationUtility::setResponseNotificationRelatedInformation(
+    const std::string& requestId, const std::string& notificationId,
+    const P2DNotificationSourceDetails& sourceDetails, const std::string& appIdentifier) {
+  const AutoAcquireCriticalSection guard(updateLock);
+  this->requestId = requestId;
+  this->notificationId = notificationId;
+  this->sourceDetails = sourceDetails;
+  this->appIdentifier = appIdentifier;
+}
+
+void PushToDesktopNotificationUtility::postServerNotificationForFeedback(
+    const std::string& stage, const std::string& status, const ErrorDetails& errorDetails) const {
+  Json::Value feedback;
+  feedback["payload"] = generatePayloadForServerNotification(stage, status, errorDetails);
+  feedback["sub-type"] = "asset.desktop.push.feedback";
+  feedback["target-device"] = sourceDetails.id;
+  feedback["type"] = p2d::kNotificationType;
+  feedback["user-id"] = NotificationManager::GetInstance()->getUserID();
+  if (auto* module = PushToDesktopManager::find()) {
+    module->sendMessageToYTGToPostNotificationOnServer(p2d::wrapNotification(feedback),
+                                                       notificationId);
+  }
+}
+
+void PushToDesktopNotificationUtility::updateServerNotificationForFeedback(
+    const std::string& state, const std::string& stage, const std::string& status,
+    const ErrorDetails& errorDetails) {
+  const AutoAcquireCriticalSection guard(updateLock);
+  if (responseNotificationId.empty()) {
+    setCurrentResponseDetails({state, stage, status, errorDetails});
+    kLog.error("No notificationId present to update the notification so ignoring it.");
+  } else if (auto* module = PushToDesktopManager::find()) {
+    module->sendMessageToYTGToUpdateNotification(
+        responseNotificationId, state,
+        generatePayloadForServerNotification(stage, status, errorDetails));
+  }
+}
+
+std::string PushToDesktopNotificationUtility::generatePayloadForServerNotification(
+    const std::string& stage, const std::string& status, const ErrorDetails& errorDetails) const {
+  TAVOUtils::XmlBuilder report("data");
+  report.root().add("requestId", requestId);
+  report.root().add("notificationId", notificationId);
+
+  const XmlElement source = report.root().add("source");
+  source.add("deviceId", NotificationManager::GetInstance()->getDeviceId());
+  source.add("context", sourceDetails.context);
+  source.add("appIdentifier", appIdentifier);
+
+  const XmlElement progressInfo = report.root().add("progressInfo");
+  progressInfo.add("stage", stage);
+  progressInfo.add("status", status);
+  if (!errorDetails.type.empty()) {
+    const XmlElement errorData = progressInfo.add("errorData");
+    errorData.add("type", errorDetails.type);
+    errorData.add("code", errorDetails.code);
+  }
+  return dataAsJson(report.toString());
+}
+
+void PushToDesktopNotificationUtility::handOverResponseNotificationId(const std::string& id) {
+  const AutoAcquireCriticalSection guard(updateLock);
+  setResponseNotificationId(id);
+  const ResponseDetails pending = getCurrentResponseDetails();
+  if (pending.stage.empty()) return;
+  updateServerNotificationForFeedback(pending.state, pending.stage, pending.status,
+                                      pending.errorDetails);
+}
+
+void PushToDesktopNotificationUtility::setResponseNotificationId(const std::string& id) {
+  const AutoAcquireCriticalSection guard(updateLock);
+  responseNotificationId = id;
+}
+
+ResponseDetails PushToDesktopNotificationUtility::getCurrentResponseDetails() {
+  const AutoAcquireCriticalSection guard(updateLock);
+  return currentResponseDetails;
+}
+
+void PushToDesktopNotificationUtility::setCurrentResponseDetails(const ResponseDetails& details) {
+  const AutoAcquireCriticalSection guard(updateLock);
+  currentResponseDetails = details;
+}
