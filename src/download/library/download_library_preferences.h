@@ -25,6 +25,8 @@ class DownloadLibraryPreferences : public DownloadPreferences {
   /// Fills the block for a new download. False when there is no URL or no file name.
   bool initFromInput(const DownloadInputParams& input);
 
+  /// Makes the array hold the caller's extra headers and nothing else.
+  void rebuildHeaderArray();
   const std::vector<HTTPHeader>& getHeaderArray() const { return extraHeaderArray; }
 
   std::string outputDir;  ///< empty, or ends with "/"
@@ -53,6 +55,5 @@ class DownloadLibraryPreferences : public DownloadPreferences {
   void setSegmentSize(std::uint64_t given);
   void setThreadRules(const DownloadPreferences& given);
   void setExtraHeaders(const DownloadPreferences& given);
-  void rebuildHeaderArray();
   void setFileName(const std::string& name);
 };

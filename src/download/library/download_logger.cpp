@@ -108,8 +108,12 @@ void write(tavo::Log_Level level, const char* format, ...) {
   va_start(arguments, format);
   const TAVOUtils::ScopeExit endArguments([&] { va_end(arguments); });
 
-  const std::lock_guard guard(logLock);
-  if (auto* log = DownloadLog::instance()) log->open().logit(level, "", "", format, arguments);
+  try {
+    const std::lock_guard guard(logLock);
+    if (auto* log = DownloadLog::instance()) log->open().logit(level, "", "", format, arguments);
+  } catch (const std::exception&) {
+    // Threads log while they wind down after an exception. A line is not worth a second one.
+  }
 }
 
 }  // namespace downloadLog

@@ -34,3 +34,10 @@ struct ErrorRecord {
   std::string message;
   std::uint64_t segmentIndex = 0;  ///< only with `ERROR_SEGMENT_VALIDATION_FAILURE`
 };
+
+/// The last failure of a file or a communicator.
+ErrorRecord errorOf(const auto& source) {
+  ErrorRecord record;
+  source.getError(record);
+  return record;
+}

@@ -1,0 +1,161 @@
+#include "download/library/jobs/download_job.h"
+
+#include <chrono>
+#include <utility>
+
+#include "download/library/download_logger.h"
+#include "download/library/manager/download_global_data.h"
+#include "platform/clock.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kReadInterval = 10ms;
+
+}  // namespace
+
+bool DownloadJob::initialize(DownloadGlobalData* data, std::shared_ptr<Segment> firstSegment,
+                             std::uint64_t bytesAlreadyDownloaded) {
+  if (!data || !firstSegment) {
+    downloadLog::error("DownloadJob::initialize : invalid parameters");
+    return false;
+  }
+  globalData = data;
+  segment = std::move(firstSegment);
+  wholeFile = segment->getLength() == 0 || data->getPreferences().isSingleStreamFileDownload;
+  segment->clearBytesHeld();
+  segment->addBytesHeld(bytesAlreadyDownloaded);
+  savedBytes = furthestBytes = bytesAlreadyDownloaded;
+  return true;
+}
+
+JobResult DownloadJob::execute(std::uint32_t thread) {
+  threadIndex = thread;
+  failure = ErrorType::ERROR_NONE;
+  if (!wholeFile && segment->getBytesHeld() == segment->getLength()) {
+    return handOverFinishedSegment();
+  }
+
+  // `init` undoes a cancel that came before it, but such a cancel has changed the state first.
+  communicator.init(&globalData->getHttpSession(), &globalData->getPreferences());
+  Pass pass = Pass::Interrupted;
+  if (isRunning()) {
+    globalData->markThreadStarted(threadIndex);
+    pass =
+        wholeFile ? downloadAllPendingBytesForWholeFile() : downloadAllPendingBytesForOneSegment();
+    globalData->markThreadEnded(threadIndex);
+  }
+  communicator.closeStream();
+
+  if (pass == Pass::Interrupted) return finishInterrupted();
+  if (pass == Pass::Failed) return finishFailed();
+  setState(JobState::Done);
+  return JobResult::Done;
+}
+
+bool DownloadJob::stopJob() {
+  BaseJob::stopJob();
+  return communicator.closeStream();
+}
+
+bool DownloadJob::terminate() {
+  if (getState() != JobState::Stopped && getState() != JobState::Done) {
+    downloadLog::trace("forcing to terminate the download job (%d)", getJobId());
+  }
+  return stopJob();
+}
+
+bool DownloadJob::reset() {
+  savedBytes = 0;
+  if (wholeFile) return true;
+
+  // Chunks of the old buffer may still wait for the serializer.
+  segment =
+      std::make_shared<Segment>(segment->getStart(), segment->getLength(), segment->getIndex());
+  return globalData->getSegments().freeSegmentInPool(segment->getIndex());
+}
+
+JobResult DownloadJob::handOverFinishedSegment() {
+  downloadLog::trace("segment (%d)is already downloaded. marking it complete",
+                     static_cast<int>(segment->getIndex()));
+  setState(JobState::Stopped);
+  savedBytes = 0;
+  if (handOverChunk(/*lastChunk=*/true)) return JobResult::Done;
+  downloadLog::error("failed to create a serialization job");
+  return JobResult::Failed;
+}
+
+JobResult DownloadJob::finishInterrupted() {
+  const bool cancelled = getState() == JobState::StopRequested;
+  setState(JobState::Stopped);
+  if (cancelled) {
+    downloadLog::info("the download job (%d) is cancelled", getJobId());
+    return JobResult::Cancelled;
+  }
+  downloadLog::trace("the download job (%d) is PAUSED", getJobId());
+  return JobResult::Paused;
+}
+
+JobResult DownloadJob::finishFailed() {
+  const auto enter = [this](JobState state, const char* name) {
+    setState(state);
+    downloadLog::error("the download job (%d) failed to execute. The job state is %s ", getJobId(),
+                       name);
+  };
+  enter(JobState::Stopped, "STOPPED_STATE");
+  if (failure == ErrorType::http_backoff_error) {
+    enter(JobState::BackingOff, "PAUSED_STATE");
+    return JobResult::Paused;
+  }
+  if (ErrorHandler::isFatalErrorType(failure)) enter(JobState::Error, "ERROR_STATE");
+  return JobResult::Failed;
+}
+
+bool DownloadJob::waitForNextRead() {
+  while (isRunning()) {
+    platform::Clock::sleepFor(kReadInterval);
+    if (!globalData->isSerializerBehind()) return isRunning();
+    // A slow disk is not a dead connection.
+    globalData->markActivity(threadIndex);
+  }
+  return false;
+}
+
+bool DownloadJob::validateSegment() {
+  if (globalData->fireEvent(DownloadEvent::SegmentFilled, segment->describe()) == 0) return true;
+  failWith(rejectionOf(*segment));
+  downloadLog::error("download job: failed to validate the segment (%d)",
+                     static_cast<int>(segment->getIndex()));
+  return false;
+}
+
+void DownloadJob::countProgress() {
+  // Bytes that come for the second time must not renew the retries, or a connection that always
+  // drops at the same place would be tried for ever.
+  if (savedBytes <= furthestBytes) return;
+  globalData->addBytesReceived(threadIndex, savedBytes - furthestBytes);
+  furthestBytes = savedBytes;
+}
+
+std::string DownloadJob::responseField(const std::string& name) const {
+  std::string value;
+  communicator.getResponseHeaderValue(name, value);
+  return value;
+}
+
+DownloadJob::Pass DownloadJob::failWith(const ErrorRecord& record) {
+  failure = record.type;
+  globalData->addErrorRecord(record);
+  return Pass::Failed;
+}
+
+DownloadJob::Pass DownloadJob::failRequest() {
+  return isRunning() ? failWith(errorOf(communicator)) : Pass::Interrupted;
+}
+
+DownloadJob::Pass DownloadJob::refuseResponse() {
+  downloadLog::error("the download job (%d) got other bytes than it asked for. Status %d, range %s",
+                     getJobId(), communicator.getStatusCode(), responseField("Content-Range"));
+  return failWith({.type = ErrorType::ERROR_HTTP_FATAL, .code = communicator.getStatusCode()});
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "download/library/errors/error_record.h"
+#include "download/library/http/http_communicator.h"
+#include "download/library/jobs/base_job.h"
+#include "download/library/jobs/segment.h"
+#include "platform/clock.h"
+
+class DownloadGlobalData;
+
+/// Fetches one segment of the file, or the whole file into one segment after another, and hands
+/// the bytes to the serializer in chunks.
+///
+/// After a pause or a cancel a segment continues where it stopped. After a failure, and always for
+/// the whole file, the next execution starts again at the first byte.
+class DownloadJob final : public BaseJob {
+ public:
+  using BaseJob::BaseJob;
+
+  /// `data` must outlive the job. A segment without a length stands for the whole file.
+  bool initialize(DownloadGlobalData* data, std::shared_ptr<Segment> firstSegment,
+                  std::uint64_t bytesAlreadyDownloaded);
+
+  JobResult execute(std::uint32_t thread) override;
+  /// Also ends the wait for the server.
+  bool stopJob() override;
+  bool terminate() override;
+  bool reset() override;
+
+ private:
+  /// How a pass over the response stands.
+  enum class Pass { Continuing, Complete, Interrupted, Failed };
+
+  static constexpr int kPartialContent = 206;
+
+  JobResult handOverFinishedSegment();
+  JobResult finishInterrupted();
+  JobResult finishFailed();
+
+  Pass downloadAllPendingBytesForOneSegment();
+  Pass readRange(std::uint64_t firstByte);
+  /// Whether the response is the range asked for, of the file that was probed, and has room for
+  /// the segment to hold `bytesHeld`. It may end early.
+  bool isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) const;
+  Pass finishSegment();
+  bool handOverChunk(bool lastChunk);
+
+  Pass downloadAllPendingBytesForWholeFile();
+  Pass readStream(platform::Clock::TimePoint& lastData);
+  Pass continueInNextSegment();
+  Pass finishStream();
+  bool isWholeFile(std::uint64_t length) const;
+  bool handOverSegment();
+  bool getNewSegment(std::uint64_t index);
+
+  bool isRunning() const { return getState() == JobState::Running; }
+  /// Paces the reads, and holds them back while the disk is behind. False when the job is to leave.
+  bool waitForNextRead();
+  bool validateSegment();
+  void countProgress();
+  std::string responseField(const std::string& name) const;
+  Pass failWith(const ErrorRecord& record);
+  Pass failRequest();
+  Pass refuseResponse();
+
+  DownloadGlobalData* globalData = nullptr;
+  bool wholeFile = false;
+  std::uint32_t threadIndex = 0;
+  JHSHTTPCommunicator::HttpCommunicator communicator;
+  ErrorType failure = ErrorType::ERROR_NONE;  // what the current pass has reported
+
+  std::shared_ptr<Segment> segment;  // being filled
+  std::uint64_t savedBytes = 0;      // handed over: of the segment, or of the whole file
+  std::uint64_t furthestBytes = 0;   // the most that `savedBytes` has ever been
+};

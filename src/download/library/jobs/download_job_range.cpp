@@ -1,0 +1,103 @@
+// The ranged read: one segment of a file that is downloaded in many.
+
+#include <span>
+
+#include "download/library/download_logger.h"
+#include "download/library/jobs/content_range.h"
+#include "download/library/jobs/download_job.h"
+#include "download/library/manager/download_global_data.h"
+
+using JHSHTTPCommunicator::ReadResult;
+
+namespace {
+
+constexpr std::uint64_t kChunkSize = 0x40000;
+
+}  // namespace
+
+DownloadJob::Pass DownloadJob::downloadAllPendingBytesForOneSegment() {
+  const std::uint64_t firstByte = segment->getStart() + segment->getBytesHeld();
+  if (!communicator.initHttpDownload(firstByte, segment->getEnd())) {
+    downloadLog::trace(
+        "downloadAllPendingBytesForOneSegment: failed to init the http downloader for job(%d)",
+        getJobId());
+    return failRequest();
+  }
+  if (!segment->allocateBuffer()) return Pass::Failed;
+
+  Pass pass = Pass::Continuing;
+  while (pass == Pass::Continuing) {
+    pass = waitForNextRead() ? readRange(firstByte) : Pass::Interrupted;
+  }
+  return pass;
+}
+
+DownloadJob::Pass DownloadJob::readRange(std::uint64_t firstByte) {
+  // A full segment still has to see the end of the response, and not one byte more.
+  char surplus = 0;
+  const auto room = segment->getRoom().empty() ? std::span(&surplus, 1) : segment->getRoom();
+  std::uint64_t count = 0;
+  const ReadResult result = communicator.downloadRemainingData(room.data(), count, room.size());
+  if (result != ReadResult::MoreData && result != ReadResult::EndOfBody) {
+    downloadLog::trace("error in downloading by job (%d)", getJobId());
+    return failRequest();
+  }
+  if (count > 0) {
+    globalData->markActivity(threadIndex);
+    globalData->totalBytesReceived += count;
+  } else if (result == ReadResult::MoreData) {
+    return Pass::Continuing;
+  }
+
+  if (!isAnswerFor(firstByte, segment->getBytesHeld() + count)) return refuseResponse();
+  segment->addBytesHeld(count);
+  if (result == ReadResult::EndOfBody) return finishSegment();
+  if (segment->getBytesHeld() - savedBytes < kChunkSize || handOverChunk(/*lastChunk=*/false)) {
+    return Pass::Continuing;
+  }
+  downloadLog::error("failed to create a partial serialization job for download job(%d)",
+                     getJobId());
+  return Pass::Failed;
+}
+
+bool DownloadJob::isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) const {
+  const auto range = parseContentRange(responseField("Content-Range"));
+  if (communicator.getStatusCode() != kPartialContent || !range) return false;
+  if (range->first != firstByte || range->last > segment->getEnd()) return false;
+  if (segment->getStart() + bytesHeld > range->last + 1) return false;
+
+  if (range->fileSize && range->fileSize != globalData->getFileSize()) return false;
+  const std::string tag = responseField("ETag");
+  const std::string probedTag = globalData->getResponseHeaders().eTag;
+  return tag.empty() || probedTag.empty() || tag == probedTag;
+}
+
+DownloadJob::Pass DownloadJob::finishSegment() {
+  if (segment->getBytesHeld() < segment->getLength()) {
+    return failWith({.type = ErrorType::ERROR_HTTP_CONNECTION_ERR,
+                     .code = platform::StreamError::kConnectionLost,
+                     .message = "Connection Dropped"});
+  }
+  if (!validateSegment()) return Pass::Failed;
+  if (handOverChunk(/*lastChunk=*/true)) return Pass::Complete;
+  downloadLog::error("failed to create the last chunk serialization job for download job(%d)",
+                     getJobId());
+  return Pass::Failed;
+}
+
+bool DownloadJob::handOverChunk(bool lastChunk) {
+  if (segment->getStart() < globalData->getStartAddress()) {
+    downloadLog::error(
+        "segment's (start Download Address) is greater than file part download preference's (start Download Address that mean data will be written at wrong location.");
+    return false;
+  }
+  const std::uint64_t length = segment->getBytesHeld() - savedBytes;
+  const std::uint64_t fileOffset = segment->getStart() - globalData->getStartAddress() + savedBytes;
+  if (!globalData->createAndAddSerializationJob(segment, getJobId(), savedBytes, length, fileOffset,
+                                                lastChunk)) {
+    return false;
+  }
+  savedBytes += length;
+  countProgress();
+  return true;
+}

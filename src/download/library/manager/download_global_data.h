@@ -1,0 +1,196 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "download/library/download_library_preferences.h"
+#include "download/library/errors/error_handler.h"
+#include "download/library/files/file_handler.h"
+#include "download/library/files/zubd_file_manager.h"
+#include "download/library/http/http_session.h"
+#include "download/library/jobs/job_pool_container.h"
+#include "download/library/jobs/segment_pool.h"
+#include "download/library/manager/download_listener.h"
+#include "download/library/mutex.h"
+
+namespace JHSHTTPCommunicator {
+class HttpCommunicator;
+}
+
+/// The calendar time, in whole seconds since the epoch.
+std::int64_t secondsSinceEpoch();
+
+/// What one downloader thread is doing. The times are those of `secondsSinceEpoch`.
+struct ActivityRecord {
+  std::int64_t start = 0;
+  std::int64_t lastActivity = 0;  ///< 0 until data arrives
+  std::int64_t end = 0;
+  bool active = false;
+  std::uint64_t bytesReceived = 0;
+};
+
+/// What the server said about the file: to the size probe, or with the whole of a single stream.
+struct ResponseHeaders {
+  std::string eTag;
+  std::string contentEncoding;
+};
+
+/// Everything that the threads of one download share. The `FileDownloadManager` owns it.
+///
+/// Its locks are never held together, except that a listener may read the status and the report.
+class DownloadGlobalData : public JobPoolContainer {
+ public:
+  explicit DownloadGlobalData(ListenerTable listeners = {}) : listeners(std::move(listeners)) {}
+
+  // Only while no worker runs a job.
+
+  /// Forgets what was learnt about an earlier file.
+  bool init(const DownloadInputParams& input);
+  /// Drops the jobs and the segments, and closes the files. The status and the report stay.
+  bool close();
+  bool setPreferences(const DownloadPreferences& given);
+  /// Drops the jobs and sets what is counted of them to 0.
+  void forgetProgress();
+
+  /// Asks the server what it must, decides whether to resume, and opens the files.
+  bool initializeFileDownload(const std::stop_token& stop = {});
+  bool retrieveRemoteFileSize(const std::stop_token& stop = {});
+  bool validateFilePart();
+  void buildMetaHeaders(ZUBDFileManager::Headers& out) const;
+  bool compareMetaHeaders(const ZUBDFileManager::Headers& headers) const;
+
+  /// Closes the temporary file and cuts off what lies behind the last byte of the download.
+  bool finishOutputFile();
+  /// An empty `name` stands for the download's file name.
+  bool renameToFinal(const std::string& name);
+  bool gunzipToFinal(const std::string& name, const std::stop_token& stop = {});
+  /// Deletes the unfinished files, and a folder that was made for them and is then empty.
+  void cleanUpOutput();
+
+  // What the preparation has settled. It does not change while a job runs.
+
+  DownloadLibraryPreferences& getPreferences() { return preferences; }
+  HttpSession& getHttpSession() { return httpSession; }
+  FileHandler& getOutputFile() { return outputFile; }
+  /// While the workers run it is the serializer's.
+  ZUBDFileManager& getMetaFile() { return *metaFile; }
+  SegmentPool& getSegments() { return segments; }
+  std::uint64_t getFileSize() const { return fileSize; }
+  std::uint64_t getStartAddress() const { return startAddress; }
+  std::uint64_t getBytesToDownload() const { return bytesToDownload; }
+  bool isClientSingleStream() const { return clientSingleStream; }
+  bool keepsMetaFile() const;
+  std::string getFinalPath(const std::string& name = "") const;
+
+  // Any thread may call all that follows.
+
+  bool createAndAddSerializationJob(std::shared_ptr<Segment> segment, std::uint32_t jobId,
+                                    std::uint64_t bufferOffset, std::uint64_t length,
+                                    std::uint64_t fileOffset, bool lastChunk);
+  bool createAndAddDownloadingJob(std::shared_ptr<Segment> segment, std::uint32_t jobId,
+                                  std::uint64_t bytesAlreadyDownloaded, bool atFront);
+  void markChunkWritten(std::uint64_t length) { unwrittenBytes -= length; }
+  /// Whether so much waits to be written that nothing more should be read.
+  bool isSerializerBehind() const;
+
+  /// The last listener's answer; 0 when there is none.
+  int fireEvent(DownloadEvent event, const void* data, std::uint64_t size);
+  int fireEvent(DownloadEvent event, const auto& record) {
+    return fireEvent(event, &record, sizeof record);
+  }
+
+  void addErrorRecord(const ErrorRecord& record);
+  /// Judges and removes the queued records of the lowest type.
+  Verdict processErrors(ErrorStruct& out, ErrorType& type);
+  void clearErrors(ErrorType type);
+  /// Judges `record` at once and makes the result the report.
+  void reportError(const ErrorRecord& record);
+
+  ErrorStruct getErrorInfo() const;
+  void setErrorInfo(ErrorStruct report);
+  void setError(DownloadError code, const std::string& message, std::int64_t systemCode,
+                bool recoverable);
+  void setVerdict(Verdict verdict);
+
+  DownloadStatus getStatus() const;
+  void setState(DownloadState state);
+  /// Counts a segment that is in the temporary file.
+  void addBytesDownloaded(const Segment& segment);
+  void resetBytesForSingleStream();
+
+  ResponseHeaders getResponseHeaders() const;
+  /// A single stream has ended after `length` bytes.
+  void setStreamResult(ResponseHeaders headers, std::uint64_t length);
+
+  /// Makes an inactive record for each of the threads.
+  void resetActivity(std::uint32_t threadCount);
+  void markThreadStarted(std::uint32_t thread);
+  void markActivity(std::uint32_t thread);
+  void markThreadEnded(std::uint32_t thread);
+  /// Progress also ends a run of intermittent errors, unless the client asked for one stream.
+  void addBytesReceived(std::uint32_t thread, std::uint64_t bytes);
+  std::map<std::uint32_t, ActivityRecord> getActivity() const;
+
+  /// The segments that are still to be written, and one more while a single stream is being read.
+  /// The download is complete when it reaches 0.
+  std::atomic<std::uint64_t> remainingSegments = 0;
+  /// What the ranged jobs have read. It only grows.
+  std::atomic<std::uint64_t> totalBytesReceived = 0;
+
+ private:
+  using HttpCommunicator = JHSHTTPCommunicator::HttpCommunicator;
+
+  void chooseSingleStream();
+  bool askFileSize(HttpCommunicator& communicator, const std::stop_token& stop);
+  void readTag(HttpCommunicator& communicator);
+  void applyRetryPreferences();
+  bool canResume();
+  bool createOutputDir();
+  bool createTempFile(const std::stop_token& stop);
+  bool extendTempFile(const std::stop_token& stop);
+  void createMetaFile();
+  bool openOutputFile();
+
+  bool refuseExistingTarget(const std::string& target, const char* message);
+  void setFileSystemError(std::int64_t code, const std::string& path);
+  std::string getTempPath() const;
+  std::string getMetaPath() const;
+  std::string getSourcePath() const;
+
+  // Changed only while no worker runs a job.
+  DownloadLibraryPreferences preferences;
+  HttpSession httpSession;
+  std::optional<ZUBDFileManager> metaFile{std::in_place};  // never empty; made anew by init
+  bool initialised = false;
+  bool createdOutputDir = false;
+  bool createdTempFile = true;
+  bool sizeKnown = false;
+  bool clientSingleStream = false;
+  std::uint64_t fileSize = 0;
+  std::uint64_t startAddress = 0;
+  std::uint64_t bytesToDownload = 0;
+
+  FileHandler outputFile;
+  SegmentPool segments;
+  std::atomic<std::uint64_t> unwrittenBytes = 0;  // in serialization jobs
+  std::atomic<std::uint64_t> streamLength = 0;    // of the response that ended a single stream
+
+  const ListenerTable listeners;
+  Mutex listenersMutex;  // held while a listener is called
+
+  Mutex errorsMutex;
+  ErrorHandler errorHandler;                                 // guarded by errorsMutex
+  std::map<ErrorType, std::vector<ErrorRecord>> errorQueue;  // guarded by errorsMutex
+
+  mutable Mutex recordsMutex;
+  DownloadStatus status;                             // guarded by recordsMutex
+  ErrorStruct errorInfo;                             // guarded by recordsMutex
+  ResponseHeaders responseHeaders;                   // guarded by recordsMutex
+  std::map<std::uint32_t, ActivityRecord> activity;  // guarded by recordsMutex
+};
