@@ -41,7 +41,7 @@ std::vector<std::string> linesOf(const HttpFields& fields) {
   std::vector<std::string> lines;
   if (!fields.find("Accept")) lines.emplace_back("Accept:");
   for (const auto& [name, value] : fields) {
-    lines.push_back(name + (ascii::trimmed(value).empty() ? ";" : ": " + value));
+    lines.emplace_back(name).append(ascii::trimmed(value).empty() ? ";" : ": " + value);
   }
   return lines;
 }
