@@ -1,0 +1,208 @@
+#include <sys/sem.h>
+#include <unistd.h>
+
+#include <map>
+#include <thread>
+
+#include "platform/file_attributes.h"
+#include "support/eventually.h"
+#include "support/forked_process.h"
+#include "utility/logging/log_target_fixture.h"
+
+namespace fs = std::filesystem;
+using support::homePath;
+using support::readFile;
+using support::scratchPath;
+using support::writeFile;
+using tavo::Log_Level;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+
+namespace {
+
+class LogTarget : public support::LogTargetFixture {
+ protected:
+  int lockId() const { return ::semget(::ftok(path.c_str(), 11), 0, 0); }
+};
+
+TEST_F(LogTarget, LowersItsLevelByTheFirstMarkerFile) {
+  const struct {
+    std::vector<std::string> markers;
+    Log_Level requested;
+    Log_Level expected;
+  } rows[] = {
+      {{"TAVO.trace", "KWT.trace/a folder"}, Log_Level::Info, Log_Level::Info},
+      {{"KWT.trace", "KWT.debug"}, Log_Level::Error, Log_Level::Trace},
+      {{"KWT.debug", "qel.trace"}, Log_Level::Info, Log_Level::Debug},
+      {{"KWT.debug"}, Log_Level::Trace, Log_Level::Trace},
+      {{"qel.trace", "qel.debug"}, Log_Level::Info, Log_Level::Trace},
+      {{"qel.debug"}, Log_Level::Warn, Log_Level::Debug},
+  };
+  for (const auto& row : rows) {
+    fs::remove_all(homePath("Library/Logs"));
+    for (const auto& marker : row.markers) writeFile(homePath("Library/Logs/" + marker), "");
+    target.setLogLevel(row.requested);
+    EXPECT_EQ(target.getLogLevel(), row.expected) << row.markers[0];
+  }
+  EXPECT_EQ(tavo::LogTargetDefault("new").getLogLevel(), Log_Level::Debug);
+}
+
+TEST_F(LogTarget, RefusesRegistrationUntilItHasAUsableFile) {
+  fs::create_directory(folder + "/sub");
+  EXPECT_FALSE(target.setLogFile("sub/KWT.log", folder.c_str()));
+  EXPECT_FALSE(core.registerTarget(&target));
+  EXPECT_FALSE(target.setLogFile("KWT.log", scratchPath("missing").c_str()));
+  EXPECT_FALSE(core.registerTarget(&target));
+  EXPECT_FALSE(fs::exists(scratchPath("missing")));
+
+  EXPECT_TRUE(target.setLogFile(nullptr, folder.c_str()));
+  EXPECT_TRUE(core.registerTarget(&target));
+  logger.info("here");
+  EXPECT_THAT(messages(), ElementsAre("here"));
+}
+
+TEST_F(LogTarget, SharesOnlyTheFilesAndFoldersThatItCreates) {
+  const platform::Owner owner{::geteuid(), ::getegid()};
+  platform::setConsoleUser({{owner.user, owner.group, homePath()}});
+  const fs::path shared = homePath("Library/Logs/Quorvane/QVN");
+  const auto modes = [&] {
+    std::vector<int> found;
+    for (const auto& item : {shared.parent_path(), shared, shared / "KWT.log"}) {
+      found.push_back(static_cast<int>(fs::status(item).permissions()));
+    }
+    return found;
+  };
+
+  ASSERT_TRUE(target.setLogFile("KWT.log", nullptr));
+  EXPECT_THAT(modes(), ElementsAre(0777, 0777, 0666));
+
+  fs::permissions(shared, fs::perms{0700});
+  fs::permissions(shared / "KWT.log", fs::perms{0600});
+  ASSERT_TRUE(target.setLogFile("KWT.log", ""));
+  EXPECT_THAT(modes(), ElementsAre(0777, 0700, 0600));
+}
+
+TEST_F(LogTarget, WritesToTheLogsFolderByDefaultAndMovesAtOnce) {
+  target.setDefaultValues();
+  ASSERT_TRUE(core.registerTarget(&target));
+  logger.info("before");
+  ASSERT_TRUE(target.setLogFile("KWT.log", folder.c_str()));
+  logger.info("after");
+  EXPECT_THAT(readFile(homePath("Library/Logs/TAVO.log")), EndsWith(" | before\n"));
+  EXPECT_THAT(messages(), ElementsAre("after"));
+}
+
+TEST_F(LogTarget, WritesOneLineForEachRecordAtOrAboveItsLevel) {
+  setTimeZone("UTC-2");
+  core.registerTarget(&target);
+  logger.debug("dropped");
+  core.log("T", Log_Level::Error, "s", "d", "sd", "c", "a", "b", "100%d", 1007);
+  core.log("T", Log_Level{35}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1000);
+  logger.info("x=%d", 5);
+
+  const std::string thread = std::to_string(::gettid());
+  EXPECT_THAT(
+      lines(),
+      ElementsAre(
+          "01/01/70 02:00:01:007 | [ERROR] | s | d | sd | c | a | b | " + thread + " | 100%d",
+          "01/01/70 02:00:01:000 | [ALL] |  |  |  |  |  |  | " + thread + " | ",
+          MatchesRegex(R"([0-9/]{8} [0-9:]{12} \| \[INFO\]( \| ){7})" + thread + R"( \| x=5)")));
+}
+
+TEST_F(LogTarget, SkipsAMessageThatHoldsAToken) {
+  core.registerTarget(&target);
+  logger.info("Bearer %s", "eyJhbGciOiJub25lIn0.eyJzdWIiOiIxIn0.c2ln");
+  logger.info(".eyJ and eyJ alone");
+  EXPECT_THAT(lines(1), ElementsAre(MatchesRegex(R"(\[WARN\].*)"), MatchesRegex(R"(\[INFO\].*)")));
+  EXPECT_THAT(messages(),
+              ElementsAre("Found access/device token. Log skipped.", ".eyJ and eyJ alone"));
+}
+
+TEST_F(LogTarget, MasksEveryCredentialElement) {
+  core.registerTarget(&target);
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"<PassWord>a</password> <password>longer</PASSWORD>",
+       "<PassWord>****</password> <password>****</PASSWORD>"},
+      {"<user></user><user>a</user>", "<user></user><user>****</user>"},
+      {"</user> and <user>a</user>", "</user> and <user>****</user>"},
+      {"<password>a</password><user>b</user>", "<password>****</password><user>****</user>"},
+      {"<user><password>a</password></user>", "<user>****</user>"},
+      {"usage: login <user> now", "usage: login <user> now"},
+  };
+  for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
+                                 "proxy-password", "proxypassword"}) {
+    rows.emplace_back("<" + name + ">a</" + name + ">", "<" + name + ">****</" + name + ">");
+  }
+  for (const auto& [message, written] : rows) {
+    logger.info("%s", message.c_str());
+    EXPECT_EQ(messages().back(), written);
+  }
+}
+
+TEST_F(LogTarget, CutsAFormattedMessageAndMasksTheElementThatItCuts) {
+  core.registerTarget(&target);
+  const std::string text(5000, 'x');
+  logger.info("%s", text.c_str());
+  logAt(0, text);
+  logger.info("<user>somebody</user><password>%s</password>", text.c_str());
+  EXPECT_THAT(messages(),
+              ElementsAre(text.substr(0, 4094), text, "<user>****</user><password>****"));
+}
+
+TEST_F(LogTarget, WaitsForTheFilesLockExceptBelowItsLevel) {
+  core.registerTarget(&target);
+  tavo::BinaryLock other;
+  ASSERT_TRUE(other.create(path, 11) && other.wait());
+  logger.trace("does not wait");
+
+  std::thread writer([&] { logger.info("waited"); });
+  EXPECT_TRUE(support::eventually([&] { return ::semctl(lockId(), 1, GETNCNT) == 1; }));
+  EXPECT_THAT(messages(), IsEmpty());
+  other.release();
+  writer.join();
+  EXPECT_THAT(messages(), ElementsAre("waited"));
+}
+
+TEST_F(LogTarget, KeepsEveryLineOfSeveralThreadsAndProcesses) {
+  constexpr int kLines = 300;
+  const auto writeFromTwoThreads = [&](char first, char second) {
+    const auto write = [&](char letter) {
+      for (int i = 0; i < kLines; ++i) logger.info("%s", std::string(1000, letter).c_str());
+    };
+    if (!core.registerTarget(&target)) return false;
+    {
+      const std::jthread other(write, first);
+      write(second);
+    }
+    return core.unregisterTarget(&target);
+  };
+  support::ForkedProcess child([&] { return writeFromTwoThreads('a', 'b'); });
+  EXPECT_TRUE(writeFromTwoThreads('c', 'd'));
+  EXPECT_TRUE(child.succeeded());
+
+  std::map<std::string, int> counts;
+  for (const auto& message : messages()) ++counts[message];
+  EXPECT_EQ(counts.size(), 4);
+  for (const char letter : {'a', 'b', 'c', 'd'})
+    EXPECT_EQ(counts[std::string(1000, letter)], kLines);
+}
+
+TEST_F(LogTarget, LeavesNoDescriptorOrLockAndWritesNoMoreOnceUnregistered) {
+  const auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), {});
+  };
+  const auto before = descriptors();
+  core.registerTarget(&target);
+  EXPECT_GE(lockId(), 0);
+  core.unregisterTarget(&target);
+  EXPECT_LT(lockId(), 0);
+  EXPECT_EQ(descriptors(), before);
+
+  EXPECT_TRUE(target.writeLog(Log_Level::Info, "", "", "", "", "", "", "lost", nullptr, 0,
+                              /*takeLock=*/true));
+  EXPECT_THAT(messages(), IsEmpty());
+}
+
+}  // namespace
