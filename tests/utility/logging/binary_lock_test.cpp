@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/sem.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -87,16 +88,23 @@ TEST_F(BinaryLockTest, IsGivenBackByAProcessThatIsKilled) {
 }
 
 TEST_F(BinaryLockTest, GoesOnWaitingAfterASignal) {
-  static std::atomic<bool> handled;
-  handled = false;
-  const auto previous = std::signal(SIGUSR1, [](int /*signal*/) { handled = true; });
+  const auto previous = std::signal(SIGUSR1, [](int /*signal*/) {});
   const TAVOUtils::ScopeExit restore([&] { std::signal(SIGUSR1, previous); });
   ASSERT_TRUE(lock.create(path, kProject) && lock.wait());
 
-  std::thread waiter([&] { EXPECT_TRUE(lock.wait()); });
+  std::atomic<pid_t> waiterId = 0;
+  std::thread waiter([&] {
+    waiterId = ::gettid();
+    EXPECT_TRUE(lock.wait());
+  });
   EXPECT_TRUE(eventually([&] { return somebodyWaits(); }));
   ::pthread_kill(waiter.native_handle(), SIGUSR1);
-  EXPECT_TRUE(eventually([&] { return handled && somebodyWaits(); }));
+  // The kernel is asked, because the thread sanitizer puts handlers off.
+  const std::string status = "/proc/self/task/" + std::to_string(waiterId) + "/status";
+  const auto wasDelivered = [&] {
+    return support::readFile(status).find("SigPnd:\t0000000000000000") != std::string::npos;
+  };
+  EXPECT_TRUE(eventually(wasDelivered) && eventually([&] { return somebodyWaits(); }));
   lock.release();
   waiter.join();
 }
