@@ -1,9 +1,13 @@
 // The one place where the notification manager knows its modules by their classes.
 
 #include "module/core/notification_manager.h"
+#include "push_to_desktop/protocol.h"
+#include "push_to_desktop/push_to_desktop_manager.h"
 
-void NotificationManager::addBuiltInModules() {}
+void NotificationManager::addBuiltInModules() {
+  addModule(std::make_unique<PushToDesktopManager>());
+}
 
 PushToDesktopManager* NotificationManager::getPushToDesktopManagerObj() const {
-  return nullptr;
+  return dynamic_cast<PushToDesktopManager*>(findModule(p2d::kModuleType));
 }
