@@ -62,6 +62,7 @@ struct HttpRequest {
 enum class HttpStatus : int {
   Continue = 100,
   Ok = 200,
+  NonAuthoritative = 203,
   NoContent = 204,
   PartialContent = 206,
   MultipleChoices = 300,

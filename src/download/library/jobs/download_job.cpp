@@ -138,6 +138,10 @@ void DownloadJob::countProgress() {
   furthestBytes = savedBytes;
 }
 
+platform::HttpStatus DownloadJob::responseStatus() const {
+  return static_cast<platform::HttpStatus>(communicator.getStatusCode());
+}
+
 std::string DownloadJob::responseField(const std::string& name) const {
   std::string value;
   communicator.getResponseHeaderValue(name, value);

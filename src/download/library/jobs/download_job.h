@@ -35,8 +35,6 @@ class DownloadJob final : public BaseJob {
   /// How a pass over the response stands.
   enum class Pass { Continuing, Complete, Interrupted, Failed };
 
-  static constexpr int kPartialContent = 206;
-
   JobResult handOverFinishedSegment();
   JobResult finishInterrupted();
   JobResult finishFailed();
@@ -62,6 +60,7 @@ class DownloadJob final : public BaseJob {
   bool waitForNextRead();
   bool validateSegment();
   void countProgress();
+  platform::HttpStatus responseStatus() const;
   std::string responseField(const std::string& name) const;
   Pass failWith(const ErrorRecord& record);
   Pass failRequest();

@@ -62,7 +62,7 @@ DownloadJob::Pass DownloadJob::readRange(std::uint64_t firstByte) {
 
 bool DownloadJob::isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) const {
   const auto range = parseContentRange(responseField("Content-Range"));
-  if (communicator.getStatusCode() != kPartialContent || !range) return false;
+  if (responseStatus() != platform::HttpStatus::PartialContent || !range) return false;
   if (range->first != firstByte || range->last > segment->getEnd()) return false;
   if (segment->getStart() + bytesHeld > range->last + 1) return false;
 

@@ -17,9 +17,6 @@ namespace {
 constexpr auto kSilenceLimit = 60s;
 constexpr std::int64_t kTimedOutCode = 60;
 
-constexpr int kOk = 200;
-constexpr int kNonAuthoritative = 203;
-
 }  // namespace
 
 DownloadJob::Pass DownloadJob::downloadAllPendingBytesForWholeFile() {
@@ -100,8 +97,9 @@ DownloadJob::Pass DownloadJob::finishStream() {
 }
 
 bool DownloadJob::isWholeFile(std::uint64_t length) const {
-  const int status = communicator.getStatusCode();
-  if (status != kPartialContent) return status == kOk || status == kNonAuthoritative;
+  using enum platform::HttpStatus;
+  const auto status = responseStatus();
+  if (status != PartialContent) return status == Ok || status == NonAuthoritative;
   return parseContentRange(responseField("Content-Range")) == ContentRange{0, length - 1, length};
 }
 

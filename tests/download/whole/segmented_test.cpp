@@ -1,0 +1,254 @@
+#include <functional>
+#include <limits>
+
+#include "download/download_log.h"
+#include "download/whole/download.h"
+#include "support/peers/squid.h"
+
+using namespace support;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+const std::string kTag = "\"one\"";
+
+/// A sound server, except that `answer` replies to what is asked of the second segment.
+ScriptedServer::Script withSecondSegment(const std::string& bytes, std::uint64_t segmentSize,
+                                         std::function<Reply(ByteRange asked)> answer) {
+  return [=](const Request& request) {
+    const bool second = !isProbe(request) && request.range()->first / segmentSize == 1;
+    return second ? answer(*request.range()) : Reply::file(request, bytes, kTag);
+  };
+}
+
+Reply withField(Reply reply, const std::string& name, const std::string& value) {
+  std::erase_if(reply.fields, [&](const auto& field) { return field.name == name; });
+  if (!value.empty()) reply.fields.push_back({name, value});
+  return reply;
+}
+
+TEST(Segments, MakeUpTheFileWhateverItsSize) {
+  Nginx nginx = trustedNginx();
+  const struct {
+    std::uint64_t size;
+    std::uint64_t segmentSize;
+  } rows[] = {
+      {0, kSmallSegment},
+      {1, kSmallSegment},
+      {3 * kSmallSegment, kSmallSegment},
+      {3 * kSmallSegment + 1, kSmallSegment},
+      {50 * kSmallSegment - 1, kSmallSegment},
+      {9 * kLargeSegment + 5, kLargeSegment},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    const std::string bytes = randomBytes(row.size);
+    Download download(segmented(nginx.serve("asset", bytes), row.segmentSize));
+    download.run();
+    EXPECT_TRUE(download.delivered(bytes));
+    EXPECT_EQ(download.status().bytesDownloaded, row.size);
+  }
+}
+
+TEST(Segments, AreEachAskedForOnceAfterTheProbes) {
+  const std::string bytes = randomBytes(2 * kSmallSegment + 1);
+  const ScriptedServer server([&](const Request& request) { return Reply::file(request, bytes); });
+  Download download(segmented(server.url()));
+  download.run();
+
+  std::vector<std::string> asked;
+  for (const Request& request : server.requests()) {
+    asked.push_back(request.fields.find("Range").value_or(request.method));
+  }
+  EXPECT_THAT(asked, testing::UnorderedElementsAre("HEAD", "bytes=131071-131072", "bytes=0-65535",
+                                                   "bytes=65536-131071", "bytes=131072-131072"));
+}
+
+TEST(Segments, PassAProxyThatWantsAuthentication) {
+  Nginx nginx = trustedNginx();
+  const Squid squid(scratchPath("squid"), Squid::Authentication::Ntlm);
+  setEnvironment("https_proxy", squid.url());
+  const std::string bytes = randomBytes(9 * kSmallSegment);
+  DownloadInputParams input = segmented(nginx.serve("asset", bytes));
+
+  Download anonymous(input);
+  EXPECT_EQ(anonymous.start(), DownloadResult::Failure);
+  EXPECT_EQ(anonymous.error().errorCode, DownloadError::ProxyAuthentication);
+
+  input.preferences.proxyUser = std::string(Squid::kDomain) + "\\" + Squid::kUser;
+  input.preferences.proxyPassword = Squid::kPassword;
+  Download known(input);
+  known.run();
+  EXPECT_TRUE(known.delivered(bytes));
+}
+
+TEST(Segments, BringJustThePartThatWasAskedFor) {
+  Nginx nginx = trustedNginx();
+  const std::string bytes = randomBytes(200'000);
+  const std::string url = nginx.serve("asset", bytes);
+  const std::pair<std::uint64_t, std::uint64_t> parts[] = {
+      {0, 1}, {199'999, 1}, {10, 0}, {1000, 150'000}, {0, 200'000}};
+  for (const auto& [start, length] : parts) {
+    SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length));
+    DownloadInputParams input = segmented(url);
+    input.preferences.startAddress = start;
+    input.preferences.bytesToDownload = length;
+    Download download(input);
+    download.run();
+    EXPECT_TRUE(download.delivered(bytes.substr(start, length == 0 ? bytes.npos : length)));
+  }
+}
+
+TEST(Segments, RefuseAPartThatCannotBeHad) {
+  Nginx nginx = trustedNginx();
+  const std::string url = nginx.serve("asset", randomBytes(100));
+  const struct {
+    DownloadPreferences preferences;
+    DownloadError error;
+  } rows[] = {
+      {{.startAddress = 100}, DownloadError::InvalidInput},
+      {{.startAddress = 10, .bytesToDownload = 91}, DownloadError::InvalidInput},
+      {{.startAddress = 10, .bytesToDownload = std::numeric_limits<std::uint64_t>::max()},
+       DownloadError::InvalidInput},
+      {{.startAddress = 10, .singleStream = true}, DownloadError::FilePartNotSupported},
+  };
+  for (const auto& row : rows) {
+    DownloadInputParams input = segmented(url);
+    input.preferences = row.preferences;
+    Download download(input);
+    EXPECT_EQ(download.start(), DownloadResult::Failure);
+    EXPECT_EQ(download.error().errorCode, row.error);
+    EXPECT_THAT(download.names(), IsEmpty());
+  }
+}
+
+TEST(Segments, DoNotStartWhenTheSizeCannotBeLearnt) {
+  const struct {
+    int status;
+    std::size_t attempts;
+    DownloadError error;
+    Verdict verdict;
+  } rows[] = {
+      {404, 1, DownloadError::NotFound, Verdict::Fatal},
+      {503, 5, DownloadError::Http, Verdict::Pause},
+  };
+  for (const auto& row : rows) {
+    const ScriptedServer server(always({.status = row.status}));
+    Download download(segmented(server.url()));
+    EXPECT_EQ(download.start(), DownloadResult::Failure);
+    EXPECT_EQ(download.error().errorCode, row.error);
+    EXPECT_EQ(download.error().verdict, row.verdict);
+    EXPECT_EQ(server.requests().size(), row.attempts);
+  }
+}
+
+TEST(Segments, FailTheDownloadWhenOtherBytesAreSent) {
+  const std::string bytes = randomBytes(3 * kSmallSegment);
+  const ByteRange range{kSmallSegment, 2 * kSmallSegment - 1};
+  const Reply sound = Reply::part(range, bytes, kTag);
+  Reply overlong = sound;
+  overlong.body += 'x';
+  const std::pair<const char*, Reply> rows[] = {
+      {"the whole file", {.body = bytes}},
+      {"as many bytes with 200", {.fields = sound.fields, .body = sound.body}},
+      {"an earlier range", Reply::part({range.first - 1, range.last - 1}, bytes, kTag)},
+      {"a later start", Reply::part({range.first + 1, range.last}, bytes, kTag)},
+      {"a longer range", Reply::part({range.first, range.last + 1}, bytes, kTag)},
+      {"more than it says", overlong},
+      {"no range", withField(sound, "Content-Range", "")},
+      {"a file of another size", Reply::part(range, bytes + "x", kTag)},
+      {"another tag", withField(sound, "ETag", "\"two\"")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    const ScriptedServer server(
+        withSecondSegment(bytes, kSmallSegment, [&](ByteRange) { return row.second; }));
+    Download download(segmented(server.url()));
+    EXPECT_EQ(download.run(), DownloadState::Failed);
+    EXPECT_EQ(download.error().errorCode, DownloadError::Http);
+    EXPECT_THAT(download.names(), ElementsAre(kTempName, kMetaName));
+  }
+}
+
+TEST(Segments, AreFetchedAgainWhenTheyFallShortButNotForEver) {
+  const std::string bytes = randomBytes(2 * kLargeSegment);
+  const ByteRange range{kLargeSegment, 2 * kLargeSegment - 1};
+  const Reply sound = withField(Reply::part(range, bytes), "Content-Range",
+                                "bytes 1048576-2097151/*");  // and without a tag
+  Reply dropped = sound;
+  dropped.cutAt = 600'000;
+  Reply shortBody = sound;
+  shortBody.body.pop_back();
+  const std::pair<const char*, Reply> rows[] = {
+      {"a drop", dropped},
+      {"less than it says", shortBody},
+      {"a shorter range", Reply::part({range.first, range.last - 1}, bytes, kTag)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    const ScriptedServer once(withSecondSegment(
+        bytes, kLargeSegment,
+        [&, count = 0](ByteRange) mutable { return count++ == 0 ? row.second : sound; }));
+    Download recovering(segmented(once.url(), kLargeSegment));
+    recovering.run();
+    EXPECT_TRUE(recovering.delivered(bytes));
+
+    const ScriptedServer each(
+        withSecondSegment(bytes, kLargeSegment, [&](ByteRange) { return row.second; }));
+    Download hopeless(segmented(each.url(), kLargeSegment));
+    EXPECT_EQ(hopeless.run(), DownloadState::Paused);
+    EXPECT_EQ(hopeless.error().errorCode, DownloadError::Connection);
+  }
+}
+
+TEST(Segments, AreDeletedWhenTheFileChangesOnTheServer) {
+  const std::string before = randomBytes(4 * kSmallSegment, 1);
+  const std::string after = randomBytes(4 * kSmallSegment, 2);
+  const ScriptedServer server([&](const Request& request) {
+    return request.number < 4 ? Reply::file(request, before, kTag)
+                              : Reply::file(request, after, "\"two\"");
+  });
+  Download download(segmented(server.url()));
+
+  EXPECT_EQ(download.run(), DownloadState::Failed);
+  EXPECT_EQ(download.error().errorCode, DownloadError::FileChanged);
+  EXPECT_EQ(download.error().verdict, Verdict::FileChanged);
+  EXPECT_FALSE(std::filesystem::exists(download.input.targetDir));
+}
+
+TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
+  const std::string bytes = randomBytes(2 * kSmallSegment);
+  const ScriptedServer server(withSecondSegment(bytes, kSmallSegment, [&](ByteRange asked) {
+    Reply reply = Reply::part(asked, bytes, kTag);
+    if (asked.first == kSmallSegment) reply.stallAt = 1000;
+    return reply;
+  }));
+  Download download(segmented(server.url()));
+  download.start(/*speed=*/100);
+
+  EXPECT_TRUE(download.delivered(bytes));
+  EXPECT_THAT(downloadLogText(), HasSubstr("Canceling the job for thread"));
+  EXPECT_TRUE(std::ranges::any_of(server.requests(), [](const Request& request) {
+    return request.range() == ByteRange{kSmallSegment + 1000, 2 * kSmallSegment - 1};
+  }));
+}
+
+TEST(Segments, PauseAfterTooManyDeadConnections) {
+  const std::string bytes = randomBytes(15 * kSmallSegment);
+  const ScriptedServer server([&](const Request& request) {
+    return isProbe(request) ? Reply::file(request, bytes) : Reply::stall();
+  });
+  DownloadInputParams input = segmented(server.url());
+  input.preferences.maxThreads = 15;
+  input.adaptiveThreads = false;
+  Download download(input);
+  download.start(/*speed=*/200);
+
+  EXPECT_EQ(download.finish(), DownloadState::Paused);
+  EXPECT_EQ(download.error().errorCode, DownloadError::Connection);
+  EXPECT_THAT(download.error().message, HasSubstr("Dead connections maximum limit reached."));
+}
+
+}  // namespace
