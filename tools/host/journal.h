@@ -49,6 +49,15 @@ class Journal {
     return *std::ranges::find_if(entries, matches);
   }
 
+  /// The entry that arrives as the given one, counted from 0; none when time runs out.
+  std::optional<Entry> waitForNumber(std::size_t number) const {
+    std::unique_lock guard(lock);
+    if (!grown.wait_for(guard, kPatience, [&] { return number < entries.size(); })) {
+      return std::nullopt;
+    }
+    return entries[number];
+  }
+
  private:
   mutable std::mutex lock;
   mutable std::condition_variable grown;
