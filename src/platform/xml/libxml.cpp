@@ -48,8 +48,11 @@ ErrorCapture::~ErrorCapture() {
 
 std::string ErrorCapture::description() const {
   const std::string_view message = gravest.message ? gravest.message : "Unknown error";
-  // Further lines quote the document, which may hold a secret.
-  const std::string summary(message.substr(0, message.find('\n')));
+  // The document may hold a secret. Further lines quote it, and so does a message with arguments:
+  // an unescaped "&" or "<" in a password makes the rest of it the name of an entity or a tag.
+  const bool quotesDocument = gravest.domain != XML_FROM_XPATH && gravest.str1;
+  const std::string summary = quotesDocument ? "Parser error " + std::to_string(gravest.code)
+                                             : std::string(message.substr(0, message.find('\n')));
   return gravest.line > 0 ? "Line " + std::to_string(gravest.line) + ": " + summary : summary;
 }
 
