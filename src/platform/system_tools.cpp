@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/lasting.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -25,12 +27,12 @@ std::string pathBesideLibrary(const char* name) noexcept {
 
 // Found while the library loads: the host may have named it by a relative path, and may change its
 // working folder later.
-const std::string kOpenerPath = pathBesideLibrary("open");
+Lasting<const std::string> openerPath(pathBesideLibrary("open"));
 
 std::string usualPathOf(SystemTool tool) {
   switch (tool) {
     case SystemTool::Opener:
-      return kOpenerPath;
+      return *openerPath;
     case SystemTool::FileBrowser:
       return "/usr/bin/xdg-open";
     case SystemTool::DiskImages:

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/languages.h"
+#include "platform/lasting.h"
 #include "utility/strings/string_utils.h"
 
 namespace {
@@ -75,6 +76,6 @@ bool Convert1766ToVelorLanguage(const std::string& tag, std::string& out) {
 }
 
 std::map<std::string, std::string>& GetVelorLanguageConversionTable() {
-  static auto table = buildConversionTable();
-  return table;
+  static platform::Lasting<std::map<std::string, std::string>> table(buildConversionTable());
+  return *table;
 }

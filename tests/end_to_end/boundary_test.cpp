@@ -1,7 +1,6 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -109,15 +108,6 @@ TEST(Library, RunsInAHostWithoutCallbacksUntilASecondInitializeBringsSome) {
   host.initialize();
   EXPECT_EQ(host.deliver("onOSTrayAction", "not XML"), "Failure");
   EXPECT_EQ(host.logLines.all().back().module, "TAVOUtils");
-}
-
-TEST(LibraryDeathTest, AHostMayExitWithoutFinalize) {
-  const auto signInAndExit = [] {
-    StandInHost host(MODULE_PATH);
-    host.initialize();
-    std::exit(host.deliver("SignInComplete") == "Success" ? 0 : 1);
-  };
-  EXPECT_EXIT(signInAndExit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "module/core/host_messages.h"
 #include "module/frame/host_components.h"
 #include "module/frame/module_log.h"
-#include "utility/scope_exit.h"
 #include "utility/xml_parser.h"
 
 namespace {
@@ -26,29 +25,25 @@ ProcessMessageManager* GetMessageManager() {
 }
 
 NotificationManager* NotificationManager::GetInstance() {
-  static auto* const instance = new NotificationManager;
-  // A host may exit without `finalize`. The modules' threads then use the manager to the last, and
-  // to stop them would call back into a host that is half gone.
-  static const TAVOUtils::ScopeExit deleteWhenIdle([] {
-    if (instance->modules.empty()) delete instance;
-  });
-  return instance;
+  static platform::Lasting<NotificationManager> instance;
+  return &*instance;
 }
 
 int NotificationManager::initialize(const char* initXml, InitializationStructure* host) {
   kLog.trace("initialize called");
-  if (running) {
+  if (started) {
     // The modules' threads may be reading everything else.
     connectToHost(*host);
     return 0;
   }
 
+  platform::libraryIsRunning = true;
   ProcessMessageManager::initialize(initXml, host);
   appletInstanceID = "1";
   registerHostMessages();
   initializeModules();
   startHostClients();
-  running = true;
+  started = true;
   return 0;
 }
 
@@ -86,7 +81,8 @@ void NotificationManager::startHostClients() {
 int NotificationManager::finalize(const char* /*xml*/) {
   kLog.trace("finalize called");
   finalizeModules();
-  running = false;
+  started = false;
+  platform::libraryIsRunning = false;
   // Unlisted first: neither a late message nor a module's destructor may find a deleted module.
   moduleFunctionMapper.clear();
   for (auto& module : std::exchange(modules, {})) module.reset();

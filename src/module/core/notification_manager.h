@@ -13,6 +13,7 @@
 #include "module/clients/notification_manager_localization.h"
 #include "module/core/notification_manager_base.h"
 #include "module/frame/process_message_manager.h"
+#include "platform/lasting.h"
 
 class PushToDesktopManager;
 
@@ -82,6 +83,7 @@ class NotificationManager : public ProcessMessageManager {
   void sendAsyncMessageToGq(const std::string& message, const std::string& xmlData);
 
  private:
+  friend class platform::Lasting<NotificationManager>;
   NotificationManager() = default;
 
   static void registerHostMessages();
@@ -91,7 +93,7 @@ class NotificationManager : public ProcessMessageManager {
   void startHostClients();
   ProcessMessageOutput handOn(const char* name, const std::string& payload);
 
-  bool running = false;
+  bool started = false;  // `initialize` has run to its end
   std::vector<std::unique_ptr<NotificationManagerBase>> modules;
   ModuleFunctionMapper moduleFunctionMapper;
 

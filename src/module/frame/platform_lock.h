@@ -10,7 +10,7 @@ class NOTIFICATION_MODULE_EXPORT PlatformLock {
   PlatformLock();
   PlatformLock(const PlatformLock&) = delete;
   PlatformLock& operator=(const PlatformLock&) = delete;
-  ~PlatformLock();
+  ~PlatformLock();  // NOLINT(performance-trivially-destructible): hosts link against its symbol
 
   /// Returns true.
   bool init();

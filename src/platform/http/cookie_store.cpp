@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/http/ascii.h"
 #include "platform/http/url.h"
+#include "platform/lasting.h"
 
 namespace platform {
 namespace {
@@ -98,8 +99,8 @@ bool goesTo(const Cookie& cookie, const Url& url) {
 }  // namespace
 
 CookieStore& CookieStore::shared() {
-  static CookieStore store;
-  return store;
+  static Lasting<CookieStore> store;
+  return *store;
 }
 
 void CookieStore::store(const std::string& url, std::string_view setCookie) {

@@ -2,6 +2,7 @@
 
 #include "download/library/download_logger.h"
 #include "download/library/http/http_communicator.h"
+#include "platform/lasting.h"
 #include "utility/native_critical_section.h"
 #include "utility/scope_exit.h"
 
@@ -14,7 +15,8 @@ using platform::ProxyAuthScheme;
 constexpr auto kNtlmLockPollInterval = 10ms;
 
 /// One NTLM login at a time in the whole process.
-TAVOUtils::NativeCriticalSection ntlmLock("JHSHTTPCommunicator::HttpCommunicator::NTLM");
+platform::Lasting<TAVOUtils::NativeCriticalSection> ntlmLock(
+    "JHSHTTPCommunicator::HttpCommunicator::NTLM");
 
 platform::ProxyCredentials credentialsFor(ProxyAuthScheme scheme,
                                           const DownloadLibraryPreferences& preferences) {
@@ -62,14 +64,14 @@ bool HttpCommunicator::checkAuthFailAndRetry(std::span<char> buffer, std::uint64
   if (scheme != ProxyAuthScheme::Ntlm) return exchangeCredentials(buffer, bytesRead);
 
   // The holder may be waiting for a silent proxy, and a close must not wait with it.
-  while (!ntlmLock.tryEnter()) {
+  while (!ntlmLock->tryEnter()) {
     if (sleepFor(kNtlmLockPollInterval)) continue;
     readStream.reset();
     return false;
   }
   const TAVOUtils::ScopeExit leave([] {
     downloadLog::trace("Inside checkAuthFailAndRetry: Releasing NTLM critical section");
-    ntlmLock.leave();
+    ntlmLock->leave();
   });
   downloadLog::trace("Inside checkAuthFailAndRetry: NTLM detected, acquired critical section");
   return exchangeCredentials(buffer, bytesRead);
