@@ -27,9 +27,7 @@ bool canBeSent(const HttpFields& fields) {
 }  // namespace
 
 // libcurl counts its users, so this takes nothing from a host that uses it too.
-HttpClient::HttpClient()
-    : hasLibrary(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK),
-      rings(std::make_shared<RingPool>()) {}
+HttpClient::HttpClient() : hasLibrary(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
 
 HttpClient::~HttpClient() {
   threads.clear();

@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/buffer_pool.h"
 #include "platform/http/http_message.h"
 #include "platform/http/http_stream.h"
 #include "platform/http/trust_store.h"
 
 namespace platform {
 
-class RingPool;
 class TransferThread;
 
 /// Opens HTTP/1.1 streams, and keeps their connections for later ones. Any thread may call it.
@@ -34,7 +34,7 @@ class HttpClient {
 
   const TrustStore trust = systemTrustStore();
   const bool hasLibrary;
-  const std::shared_ptr<RingPool> rings;
+  const BufferPool rings;
   std::mutex lock;
   std::vector<std::unique_ptr<TransferThread>> threads;  // guarded by lock
 };

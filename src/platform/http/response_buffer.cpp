@@ -3,10 +3,12 @@
 #include <algorithm>
 
 namespace platform {
+namespace {
 
-ResponseBuffer::~ResponseBuffer() {
-  if (ring) pool->giveBack(std::move(ring));
-}
+/// A reader that pauses between its reads gets at most this much from each.
+constexpr std::size_t kCapacity = std::size_t{4} << 20;
+
+}  // namespace
 
 void ResponseBuffer::setHead(HttpResponseHead given) {
   const std::lock_guard guard(lock);
@@ -15,13 +17,12 @@ void ResponseBuffer::setHead(HttpResponseHead given) {
 
 bool ResponseBuffer::write(std::string_view bytes) {
   std::unique_lock guard(lock);
-  if (!ring) ring = pool->take();
+  if (!ring) ring = pool.take(kCapacity);
   while (!bytes.empty()) {
-    changed.wait(guard, abandonment(), [&] { return unread < Ring::kCapacity; });
+    changed.wait(guard, abandonment(), [&] { return unread < kCapacity; });
     if (abandoned.stop_requested()) return false;
-    const std::size_t end = (start + unread) % Ring::kCapacity;
-    const std::size_t count =
-        bytes.copy(&ring->bytes[end], Ring::kCapacity - std::max(end, unread));
+    const std::size_t end = (start + unread) % kCapacity;
+    const std::size_t count = bytes.copy(&ring[end], kCapacity - std::max(end, unread));
     bytes.remove_prefix(count);
     unread += count;
     changed.notify_all();
@@ -47,12 +48,12 @@ std::size_t ResponseBuffer::read(std::span<char> buffer) {
   const std::size_t count = std::min(buffer.size(), unread);
   if (count == 0) return 0;
 
-  const std::size_t beforeWrap = std::min(count, Ring::kCapacity - start);
-  std::copy_n(ring->bytes.data() + start, beforeWrap, buffer.data());
-  std::copy_n(ring->bytes.data(), count - beforeWrap, buffer.data() + beforeWrap);
+  const std::size_t beforeWrap = std::min(count, kCapacity - start);
+  std::copy_n(ring.get() + start, beforeWrap, buffer.data());
+  std::copy_n(ring.get(), count - beforeWrap, buffer.data() + beforeWrap);
   unread -= count;
   // Starting over keeps a slow transfer within the few pages that it has touched.
-  start = unread == 0 ? 0 : (start + count) % Ring::kCapacity;
+  start = unread == 0 ? 0 : (start + count) % kCapacity;
   changed.notify_all();
   return count;
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
 #include <string_view>
 
+#include "platform/buffer_pool.h"
 #include "platform/http/http_stream.h"
-#include "platform/http/ring_pool.h"
 
 namespace platform {
 
@@ -17,8 +16,7 @@ namespace platform {
 /// share it, so that neither waits for the other to let go.
 class ResponseBuffer {
  public:
-  explicit ResponseBuffer(std::shared_ptr<RingPool> pool) : pool(std::move(pool)) {}
-  ~ResponseBuffer();
+  explicit ResponseBuffer(BufferPool pool) : pool(std::move(pool)) {}
 
   // For the transfer.
 
@@ -44,14 +42,14 @@ class ResponseBuffer {
   void abandon() { abandoned.request_stop(); }
 
  private:
-  const std::shared_ptr<RingPool> pool;
+  const BufferPool pool;
   std::stop_source abandoned;
   mutable std::mutex lock;
   std::condition_variable_any changed;
   // All guarded by lock.
   std::optional<HttpResponseHead> head;
-  std::unique_ptr<Ring> ring;  // taken for the first byte
-  std::size_t start = 0;       // where the unread bytes begin
+  BufferPool::Buffer ring;  // taken for the first byte
+  std::size_t start = 0;    // where the unread bytes begin
   std::size_t unread = 0;
   bool finished = false;
   std::optional<StreamError> failure;

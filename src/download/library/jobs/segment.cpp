@@ -17,7 +17,7 @@ bool Segment::allocateBuffer(std::uint64_t size) {
   if (buffer) return true;
   if (size == 0) size = length;
   try {
-    buffer = std::make_unique_for_overwrite<Bytes>(size);
+    buffer = buffers.take(size);
     return true;
   } catch (const std::bad_alloc&) {
     downloadLog::error("failed to allocate memory for segment buffer of size - %d",

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <utility>
 
 #include "download/library/errors/error_record.h"
+#include "platform/buffer_pool.h"
 
 /// What a listener is shown of a segment.
 struct SegmentDescription {
@@ -21,6 +22,8 @@ struct SegmentDescription {
 class Segment {
  public:
   Segment() = default;
+  /// Its buffer will come from `buffers`.
+  explicit Segment(platform::BufferPool buffers) : buffers(std::move(buffers)) {}
   Segment(std::uint64_t start, std::uint64_t length, std::uint64_t index);
 
   /// Keeps the buffer and what it holds.
@@ -45,13 +48,11 @@ class Segment {
   void clearBytesHeld() { bytesHeld = 0; }
 
  private:
-  // NOLINTNEXTLINE(modernize-avoid-c-arrays): a container would write every byte once more
-  using Bytes = char[];
-
   std::uint64_t start = 0;
   std::uint64_t length = 0;
   std::uint64_t index = 0;
-  std::unique_ptr<Bytes> buffer;
+  platform::BufferPool buffers;
+  platform::BufferPool::Buffer buffer;
   std::uint64_t bytesHeld = 0;
 };
 

@@ -47,7 +47,7 @@ bool SegmentPool::createAndGetSegmentFromPool(std::uint64_t index, std::shared_p
     downloadLog::warn("createAndGetSegmentFromPool: null param");
     return false;
   }
-  *out = slots[index] = std::make_shared<Segment>();
+  *out = slots[index] = std::make_shared<Segment>(buffers);
   return true;
 }
 
@@ -66,6 +66,7 @@ void SegmentPool::freeAll() {
   const std::lock_guard guard(slotsLock);
   slots.clear();
   slots.shrink_to_fit();
+  buffers.freeSpares();
 }
 
 std::uint64_t SegmentPool::getCapacity() const {

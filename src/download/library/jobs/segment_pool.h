@@ -28,4 +28,5 @@ class SegmentPool {
  private:
   mutable Mutex slotsLock;
   std::vector<std::shared_ptr<Segment>> slots;  // guarded by slotsLock
+  const platform::BufferPool buffers;
 };
