@@ -3,10 +3,10 @@
 #include <cstdint>
 
 enum class DownloadState : std::uint32_t {
-  PauseRequested = 0,  ///< becomes `Paused` at the monitor's next tick
+  PauseRequested = 0,  ///< the status shows `Running` meanwhile
   Paused = 1,
-  Stopping = 2,
-  Stopped = 3,  ///< also: initialised, but not started
+  Stopping = 2,  ///< the status keeps its state meanwhile
+  Stopped = 3,   ///< also: initialised, but not started
   Running = 4,
   Completed = 5,        ///< the final file is in place
   FinishingFailed = 6,  ///< all bytes arrived, but the final rename or unpack failed

@@ -149,6 +149,32 @@ TEST(Resume, TrustsOnlyRecordsThatFitTheDownloadAndItsFile) {
   }
 }
 
+TEST(Resume, BuildsOnNoByteOfAnAnswerThatWasRefusedInTheEnd) {
+  const std::string bytes = randomBytes(2 * kLargeSegment);
+  std::atomic<bool> broken = true;
+  ScriptedServer server([&](const Request& request) {
+    Reply reply = Reply::file(request, bytes);
+    if (!broken || isProbe(request) || request.range()->first == 0) return reply;
+    // The whole file, under the head of its second half.
+    return Reply{.status = 206,
+                 .fields = reply.fields,
+                 .body = bytes,
+                 .framing = Reply::Framing::Chunked,
+                 .stallAt = kLargeSegment / 2};
+  });
+  const DownloadInputParams input = segmented(server.url(), kLargeSegment);
+  Download refused(input);
+  refused.start();
+  ASSERT_TRUE(eventually([&] { return refused.status().bytesDownloaded > 0; }));
+  server.release();
+  ASSERT_EQ(refused.finish(), DownloadState::Failed);
+
+  broken = false;
+  Download resumed(input);
+  resumed.run();
+  EXPECT_TRUE(resumed.delivered(bytes));
+}
+
 TEST(Resume, ForgetsRecordsWhoseFileAnotherDownloadHasUsed) {
   Interrupted download;
   const std::string otherBytes = randomBytes(download.bytes.size(), 2);

@@ -24,8 +24,7 @@ bool DownloadJob::initialize(DownloadGlobalData* data, std::shared_ptr<Segment> 
   globalData = data;
   segment = std::move(firstSegment);
   wholeFile = segment->getLength() == 0 || data->getPreferences().isSingleStreamFileDownload;
-  segment->clearBytesHeld();
-  segment->addBytesHeld(bytesAlreadyDownloaded);
+  segment->clearBytesHeld(/*kept=*/bytesAlreadyDownloaded);
   savedBytes = furthestBytes = bytesAlreadyDownloaded;
   return true;
 }
@@ -98,17 +97,20 @@ JobResult DownloadJob::finishInterrupted() {
 }
 
 JobResult DownloadJob::finishFailed() {
-  const auto enter = [this](JobState state, const char* name) {
-    setState(state);
-    downloadLog::error("the download job (%d) failed to execute. The job state is %s ", getJobId(),
-                       name);
-  };
-  enter(JobState::Stopped, "STOPPED_STATE");
+  setState(JobState::Stopped);
+  downloadLog::error("the download job (%d) failed to execute. The job state is STOPPED_STATE ",
+                     getJobId());
   if (failure == ErrorType::http_backoff_error) {
-    enter(JobState::BackingOff, "PAUSED_STATE");
+    setState(JobState::BackingOff);
+    downloadLog::error("the download job (%d) failed to execute. The job state is PAUSED_STATE ",
+                       getJobId());
     return JobResult::Paused;
   }
-  if (ErrorHandler::isFatalErrorType(failure)) enter(JobState::Error, "ERROR_STATE");
+  if (ErrorHandler::isFatalErrorType(failure)) {
+    setState(JobState::Error);
+    downloadLog::error("the download job (%d) failed to execute. The job state is ERROR_STATE ",
+                       getJobId());
+  }
   return JobResult::Failed;
 }
 

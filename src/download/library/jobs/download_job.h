@@ -44,6 +44,9 @@ class DownloadJob final : public BaseJob {
   /// Whether the response is the range asked for, of the file that was probed, and has room for
   /// the segment to hold `bytesHeld`. It may end early.
   bool isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) const;
+  /// Whether the response declares the length that was asked for. Any other may still turn out to
+  /// be something else, so its bytes are neither written nor kept before its end.
+  bool promisesTheRest(std::uint64_t firstByte) const;
   Pass finishSegment();
   bool handOverChunk(bool lastChunk);
 

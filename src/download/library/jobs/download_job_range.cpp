@@ -29,6 +29,11 @@ DownloadJob::Pass DownloadJob::downloadAllPendingBytesForOneSegment() {
   while (pass == Pass::Continuing) {
     pass = waitForNextRead() ? readRange(firstByte) : Pass::Interrupted;
   }
+  const std::uint64_t heldBefore = firstByte - segment->getStart();
+  if (pass == Pass::Interrupted && segment->getBytesHeld() > heldBefore &&
+      !promisesTheRest(firstByte)) {
+    segment->clearBytesHeld(/*kept=*/heldBefore);
+  }
   return pass;
 }
 
@@ -52,9 +57,9 @@ DownloadJob::Pass DownloadJob::readRange(std::uint64_t firstByte) {
   if (!isAnswerFor(firstByte, segment->getBytesHeld() + count)) return refuseResponse();
   segment->addBytesHeld(count);
   if (result == ReadResult::EndOfBody) return finishSegment();
-  if (segment->getBytesHeld() - savedBytes < kChunkSize || handOverChunk(/*lastChunk=*/false)) {
-    return Pass::Continuing;
-  }
+  const bool isDue = segment->getBytesHeld() - savedBytes >= kChunkSize;
+  if (!isDue || !promisesTheRest(firstByte)) return Pass::Continuing;
+  if (handOverChunk(/*lastChunk=*/false)) return Pass::Continuing;
   downloadLog::error("failed to create a partial serialization job for download job(%d)",
                      getJobId());
   return Pass::Failed;
@@ -70,6 +75,10 @@ bool DownloadJob::isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) 
   const std::string tag = responseField("ETag");
   const std::string probedTag = globalData->getResponseHeaders().eTag;
   return tag.empty() || probedTag.empty() || tag == probedTag;
+}
+
+bool DownloadJob::promisesTheRest(std::uint64_t firstByte) const {
+  return responseField("Content-Length") == std::to_string(segment->getEnd() + 1 - firstByte);
 }
 
 DownloadJob::Pass DownloadJob::finishSegment() {

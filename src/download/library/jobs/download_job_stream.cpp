@@ -87,8 +87,11 @@ DownloadJob::Pass DownloadJob::finishStream() {
   if (headers.eTag.empty()) {
     downloadLog::trace("No ETAG header found in the single stream download.");
   }
-  downloadLog::trace("%s found in the single stream download response header.",
-                     headers.contentEncoding.empty() ? "No encoding" : "Encoding");
+  if (headers.contentEncoding.empty()) {
+    downloadLog::trace("No encoding found in the single stream download response header.");
+  } else {
+    downloadLog::trace("Encoding found in the single stream download response header.");
+  }
   globalData->setStreamResult(std::move(headers), savedBytes);
 
   // The stream's own count. It goes last, because the monitor may finish the file right after.

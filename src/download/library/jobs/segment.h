@@ -45,7 +45,8 @@ class Segment {
   std::span<char> getRoom() { return {buffer.get() + bytesHeld, length - bytesHeld}; }
   std::uint64_t getBytesHeld() const { return bytesHeld; }
   void addBytesHeld(std::uint64_t count) { bytesHeld += count; }
-  void clearBytesHeld() { bytesHeld = 0; }
+  /// Forgets all bytes but the first `kept`.
+  void clearBytesHeld(std::uint64_t kept = 0) { bytesHeld = kept; }
 
  private:
   std::uint64_t start = 0;

@@ -177,11 +177,6 @@ void DownloadGlobalData::setError(DownloadError code, const std::string& message
   errorInfo.recoverable = recoverable;
 }
 
-void DownloadGlobalData::setVerdict(Verdict verdict) {
-  const std::lock_guard guard(recordsMutex);
-  errorInfo.verdict = verdict;
-}
-
 void DownloadGlobalData::setFileSystemError(std::int64_t code, const std::string& path) {
   const std::lock_guard guard(recordsMutex);
   ErrorHandler::setFileSystemError(code, errorInfo, path);

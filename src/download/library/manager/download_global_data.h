@@ -116,7 +116,6 @@ class DownloadGlobalData : public JobPoolContainer {
   void setErrorInfo(ErrorStruct report);
   void setError(DownloadError code, const std::string& message, std::int64_t systemCode,
                 bool recoverable);
-  void setVerdict(Verdict verdict);
 
   DownloadStatus getStatus() const;
   void setState(DownloadState state);

@@ -175,6 +175,10 @@ void FileDownloadManager::handleErrors(const std::stop_token& stop) {
 }
 
 void FileDownloadManager::pause(const std::stop_token& stop) {
+  if (globalData.getStatus().state != DownloadState::Running) {
+    downloadLog::trace("JHS is not running. so, cannot pause it now");
+    return;
+  }
   threadPool.pauseAllThreads(stop);
   serializerThread->pause();
   if (stop.stop_requested()) return;
@@ -217,20 +221,22 @@ bool FileDownloadManager::isFileChangedOnServer(const std::stop_token& stop) {
 
 bool FileDownloadManager::fetchETAGValueFromServer(std::string& tag, const std::stop_token& stop) {
   JHSHTTPCommunicator::HttpCommunicator communicator;
-  const auto failed = [&](const char* step) {
-    downloadLog::trace("fetchETAGValueFromServer: %s", step);
+  const auto failed = [&](const char* line) {
+    downloadLog::trace("%s", line);
     globalData.reportError(errorOf(communicator));
     return false;
   };
   if (!communicator.init(&globalData.getHttpSession(), &globalData.getPreferences())) {
-    return failed("failed to init the http downloader to get the ETAG value");
+    return failed(
+        "fetchETAGValueFromServer: failed to init the http downloader to get the ETAG value");
   }
   const std::stop_callback cancel(stop, [&] { communicator.closeStream(); });
   if (!communicator.createAndSendRequest(globalData.getPreferences().path)) {
-    return failed("failed to create and send the new request to get the ETAG value");
+    return failed(
+        "fetchETAGValueFromServer: failed to create and send the new request to get the ETAG value");
   }
   return communicator.getResponseHeaderValue("ETag", tag) ||
-         failed("failed to get the ETAG value from the head request");
+         failed("fetchETAGValueFromServer: failed to get the ETAG value from the head request");
 }
 
 void FileDownloadManager::complete(const std::stop_token& stop) {
