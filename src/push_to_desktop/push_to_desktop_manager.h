@@ -112,7 +112,7 @@ class PushToDesktopManager : public NotificationManagerBase {
   bool handleTrayClick(const std::string& moduleData);
   bool takeTimestampDrift(const std::string& xml);
 
-  /// False when the worker is to go on without a rest.
+  /// Returns whether the worker rests afterwards.
   bool handleNextMessage();
   void waitForWork();
   Notification createNotification();

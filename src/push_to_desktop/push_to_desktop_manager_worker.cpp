@@ -1,5 +1,6 @@
 // The worker's loop, and the pipeline through which it takes each notification.
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "push_to_desktop/open_asset.h"
 #include "push_to_desktop/protocol.h"
 #include "push_to_desktop/push_to_desktop_manager.h"
+#include "utility/scope_exit.h"
 #include "utility/xml_parser.h"
 
 using TAVOUtils::AutoAcquireCriticalSection;
@@ -22,6 +24,14 @@ constexpr ModuleLog kLog("NotificationManager");
 
 /// Between two messages, and between two looks at the paused flag.
 constexpr std::chrono::milliseconds kRest{100};
+
+/// True once the host exits without `finalize`. The libraries under the module are going away then,
+/// so the worker starts nothing new, and what it leaves is fetched at the next sign-in.
+bool isProcessExiting() {
+  static std::atomic<bool> isExiting = false;
+  static const TAVOUtils::ScopeExit noticeExit([] { isExiting = true; });
+  return isExiting;
+}
 
 /// The XML of each element that has a timestamp, by that timestamp's text.
 std::multimap<std::string, std::string> orderByTimestamp(const XMLParser& message,
@@ -87,7 +97,7 @@ void sendAnalyticsEvent(NotificationBase& notification) {
 
 void* PushToDesktopManager::WorkerThreadProc(void* module) {
   auto& self = *static_cast<PushToDesktopManager*>(module);
-  while (self.CanContinueThread()) {
+  while (self.CanContinueThread() && !isProcessExiting()) {
     p2d::runGuarded([&] {
       if (self.IsThreadPaused() || self.handleNextMessage()) self.waitForWork();
     });
@@ -102,6 +112,7 @@ bool PushToDesktopManager::handleNextMessage() {
   const std::vector<void*> elements = document.nodesForXQuery(p2d::kNotificationsQuery);
 
   for (const auto& notification : orderByTimestamp(document, elements)) {
+    if (isProcessExiting()) return false;
     if (!p2d::runGuarded([&] { parseNotification(notification.second); })) {
       // It may have paused the worker for a question that the user never got.
       resumeProcessing();
