@@ -1,0 +1,13 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/push_scene.h"
+
+/// The built library, loaded as a host loads it.
+class LibraryTest : public testing::Test, public support::PushScene {
+ protected:
+  static constexpr const char* kLaunched = "LAUNCH_COMPLETE SUCCESS";
+
+  LibraryTest() : PushScene(std::string(MODULE_PATH)) {}
+};

@@ -1,0 +1,268 @@
+// What the loaded library cannot show: the module is linked in, so that a test can speed its clock
+// up and replace its tools.
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/clock.h"
+#include "platform/system_tools.h"
+#include "platform/user.h"
+#include "push_to_desktop/build_settings.h"
+#include "push_to_desktop/push_to_desktop_manager.h"
+#include "support/push_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using host::xml::textOf;
+using support::eventually;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+using testing::StartsWith;
+
+constexpr const char* kLaunched = "LAUNCH_COMPLETE SUCCESS";
+
+class Worker : public testing::Test, public support::PushScene {
+ protected:
+  Worker() : PushScene(host::EntryPoints{&::initialize, &::processMessage, &::finalize}) {
+    platform::replaceSystemTool(platform::SystemTool::Opener, OPENER_PATH);
+    signIn();
+  }
+
+  /// Not before it is needed: it also shortens the time-outs of a download.
+  static void hurry() { platform::Clock::setSpeed(100); }
+
+  /// Lets `action` run inside each request of that name.
+  void during(const std::string& message, const std::function<void()>& action) {
+    host.setResponder(message, [action](const host::Request&) {
+      action();
+      return "true";
+    });
+  }
+
+  /// Lets `spoil` at the folder of the first download, just before that begins.
+  void onceTheFolderExists(const std::function<void(const fs::path&)>& spoil) {
+    during("GetProxyCredentials", [spoil] {
+      spoil(fs::directory_iterator(downloadsFolder())->path());
+      hurry();
+    });
+  }
+
+  /// From now on new notifications name a server that refuses connections.
+  void loseNetwork() {
+    host.setReply("IsOnline", "false");
+    desktop.signIn("https://" + closedPort.address());
+    hurry();
+  }
+
+  /// Unlike a sign-in, this does not resume the worker.
+  void regainNetwork() {
+    platform::Clock::setSpeed(1);
+    host.deliver("UserContextData", std::string(R"(<feature-response><feature-entry id=")") +
+                                        p2d::kAssetServerFeatureKey +
+                                        R"(" state="ENABLED"><data>)" + addressOf(server) +
+                                        "</data></feature-entry></feature-response>");
+  }
+
+  /// Delivers a message on the calling thread, as a host with a nested event loop does.
+  static void deliverHere(const char* message) {
+    PushToDesktopManager::find()->processIncomingMessage(message, "");
+  }
+
+  const support::Port closedPort;
+};
+
+TEST_F(Worker, WaitsForTheUserWhenThereIsNoNetwork) {
+  for (const std::string answer : {"NoNetworkErrorRetry", "NoNetworkErrorRetryCancel"}) {
+    SCOPED_TRACE(answer);
+    loseNetwork();
+    host.requests.take();
+    // The first fails before it needs the network.
+    desktop.send(
+        std::vector<host::Push>{{.id = answer + "1", .name = "..", .timestamp = "9000000000001"},
+                                {.id = answer + "2", .timestamp = "9000000000002"},
+                                {.id = answer + "3", .timestamp = "9000000000003"}});
+
+    const auto alert = host.waitForRequest("ShowAlert");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(textOf(alert->xmlData, "onActionMessage"), "NoNetworkErrorRetry");
+    EXPECT_EQ(textOf(alert->xmlData, "isModal"), "true");
+    platform::Clock::sleepFor(30s);
+    EXPECT_THAT(host.requestsNamed("PostNotifications"), SizeIs(2));
+    EXPECT_EQ(lastReportOn(answer + "2"), "DOWNLOADING_ASSET INPROGRESS");
+
+    regainNetwork();
+    host.deliver(answer);
+
+    ASSERT_TRUE(desktop.waitUntilHandled(answer + "3"));
+    EXPECT_THAT(desktop.expiredPushIds.take(),
+                ElementsAre(answer + "1", answer + "2", answer + "3"));
+    EXPECT_EQ(lastReportOn(answer + "2"), kLaunched);
+    EXPECT_THAT(takeTrayMessages(), SizeIs(1));
+  }
+}
+
+TEST_F(Worker, HeedsAnAnswerThatComesWhileTheAlertIsStillOpen) {
+  loseNetwork();
+  during("ShowAlert", [&] {
+    regainNetwork();
+    host.deliver("NoNetworkErrorRetry");
+  });
+
+  carryOut({});
+
+  EXPECT_EQ(lastReportOn("push-1"), kLaunched);
+}
+
+TEST_F(Worker, DoesNotAskTheUserWhenOnlyTheServerIsGone) {
+  loseNetwork();
+  host.setReply("IsOnline", "true");
+
+  carryOut({});
+
+  EXPECT_THAT(lastReportOn("push-1"), StartsWith("DOWNLOADING_ASSET ERROR GENERIC_ERROR"));
+  EXPECT_THAT(host.requestsNamed("ShowAlert"), IsEmpty());
+}
+
+TEST_F(Worker, LeavesNothingOfOneUserForTheNext) {
+  const std::pair<const char*, std::function<void()>> signOuts[] = {
+      {"on the host's thread",
+       [&] {
+         host.post("SignedOut");
+         EXPECT_TRUE(eventually([] { return !PushToDesktopManager::find()->CanContinueThread(); }));
+       }},
+      {"on the worker's own thread", [] { deliverHere("SignedOut"); }},
+  };
+  for (const auto& [where, signOut] : signOuts) {
+    SCOPED_TRACE(where);
+    loseNetwork();
+    std::atomic<bool> isSignedOut = false;
+    // The worker puts its message back after the alert, when the sign-out has begun.
+    during("ShowAlert", [&, signOut = signOut] {
+      signOut();
+      isSignedOut = true;
+    });
+    desktop.send(host::Push{.id = "first user's"});
+    ASSERT_TRUE(eventually([&] { return isSignedOut.load(); }));
+
+    regainNetwork();
+    host.deliver("SignInComplete");
+    carryOut({.id = "second user's"});
+
+    EXPECT_THAT(desktop.expiredPushIds.take(), ElementsAre("second user's"));
+  }
+}
+
+TEST_F(Worker, GoesOnAfterAnException) {
+  const auto fail = [] { throw std::runtime_error("from the host"); };
+  during("GetNotifications", fail);
+  during("ShowAlert", [&] {
+    regainNetwork();
+    fail();
+  });
+  loseNetwork();
+
+  desktop.send(std::vector<host::Push>{{.id = "throws", .timestamp = "9000000000001"},
+                                       {.id = "same message", .timestamp = "9000000000002"}});
+  carryOut({.id = "next message"});
+
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("same message", "next message"));
+}
+
+TEST_F(Worker, AsksFiftyTimesForAToken) {
+  const std::string profile = std::string("<profileData><AccessToken><![CDATA[") + kToken;
+  std::atomic<int> asked = 0;
+  host.setResponder("GetUserProfileXml", [&](const host::Request&) {
+    if (++asked < 100) return asked % 2 ? profile : "<profileData><AccessToken/></profileData>";
+    platform::Clock::setSpeed(1);
+    return profile + "]]></AccessToken></profileData>";
+  });
+  hurry();
+
+  carryOut({.id = "never"});
+  EXPECT_EQ(asked, 50);
+  EXPECT_EQ(lastReportOn("never"), "DOWNLOADING_ASSET ERROR GENERIC_ERROR 0");
+  EXPECT_THAT(server.requests(), IsEmpty());
+
+  carryOut({.id = "at last"});
+  EXPECT_EQ(lastReportOn("at last"), kLaunched);
+}
+
+TEST_F(Worker, TellsTheSenderThatTheFolderMayNotBeWritten) {
+  std::optional<platform::ConsoleUserScope> notAsRoot;
+  onceTheFolderExists([&](const fs::path& folder) {
+    fs::permissions(folder, fs::perms{0555});
+    if (platform::realUserId() == 0) platform::setConsoleUser({{.id = 4711}});
+    notAsRoot.emplace();
+  });
+
+  carryOut({});
+
+  EXPECT_EQ(lastReportOn("push-1"), "DOWNLOADING_ASSET ERROR DISK_PERMISSION_ERROR 13");
+  EXPECT_THAT(takeTrayMessages(), ElementsAre(StartsWith("Unable to download file.")));
+}
+
+TEST_F(Worker, TellsTheSenderThatTheDiskIsFull) {
+  // That volume has no free space, and not even root may write this file.
+  onceTheFolderExists([](const fs::path& folder) {
+    fs::create_symlink("/proc/sys/kernel/ostype", folder / "picture.png.zubdownload");
+  });
+
+  carryOut({});
+
+  EXPECT_EQ(lastReportOn("push-1"), "DOWNLOADING_ASSET ERROR DISK_SPACE_ERROR 10020");
+  EXPECT_THAT(takeTrayMessages(), ElementsAre(StartsWith("Unable to download file.")));
+}
+
+TEST_F(Worker, LaunchesOnceTheAppsPanelIsReadyAndTheInstallationIsAtRest) {
+  const auto installed = [](const std::string& newest) {
+    return "<output><status>success</status><appInfoList><appInfo><version>2</version>" + newest +
+           "</appInfo><appInfo><version>1</version><appLaunchPath>/bin/false</appLaunchPath>"
+           "</appInfo></appInfoList></output>";
+  };
+  const std::vector<std::string> replies = {"<output><reason>NotInitalized</reason></output>",
+                                            installed("<isActive/>"),
+                                            installed("<appLaunchPath>/bin/true</appLaunchPath>")};
+  std::atomic<int> asked = 0;
+  host.setResponder("GetProductInfo", [&](const host::Request&) {
+    hurry();
+    return replies.at(asked++);
+  });
+  const std::string opener = writeProduct("opener");
+  platform::replaceSystemTool(platform::SystemTool::Opener, opener);
+
+  carryOut({});
+
+  EXPECT_THAT(argumentsOf(opener), ElementsAre("-a", "/bin/true", downloadedFiles().at(0)));
+  EXPECT_THAT(reportsOn("push-1"), SizeIs(5));
+}
+
+TEST_F(Worker, GivesUpALaunchAfterThreeHundredAttempts) {
+  host.setResponder("GetProductInfo", [](const host::Request&) {
+    platform::Clock::setSpeed(1000);
+    return "<output><reason>NotInitalized</reason></output>";
+  });
+
+  carryOut({});
+
+  EXPECT_THAT(host.requestsNamed("GetProductInfo"), SizeIs(300));
+  EXPECT_EQ(lastReportOn("push-1"), "PROCESSING_ASSET ERROR");
+  EXPECT_THAT(takeTrayMessages(), ElementsAre(StartsWith("Unable to open file.")));
+}
+
+TEST_F(Worker, ReportsAnOpenerThatIsMissingOrCannotBeStarted) {
+  for (const std::string& opener :
+       {support::scratchPath("missing"), support::writeFile(support::scratchPath("text"), "")}) {
+    platform::replaceSystemTool(platform::SystemTool::Opener, opener);
+    carryOut({.id = opener});
+    EXPECT_EQ(lastReportOn(opener), "PROCESSING_ASSET ERROR PRODUCT_LAUNCH_ERROR 0");
+  }
+}
+
+}  // namespace
