@@ -23,22 +23,22 @@ PlatformLock::PlatformLock() = default;
 PlatformLock::~PlatformLock() = default;
 
 bool PlatformLock::init() {
-  initialised = mutex.create();
+  initialised = !mutex.init(platform::NativeMutex::Kind::Recursive);
   exitUnless(initialised, ExitStatus::CannotInit);
   return true;
 }
 
 int PlatformLock::acquireLock() {
-  exitUnless(initialised && mutex.lock(), ExitStatus::CannotLock);
+  exitUnless(initialised && !mutex.lock(), ExitStatus::CannotLock);
   return 0;
 }
 
 int PlatformLock::freeLock() {
-  exitUnless(initialised && mutex.unlock(), ExitStatus::CannotUnlock);
+  exitUnless(initialised && !mutex.unlock(), ExitStatus::CannotUnlock);
   return 0;
 }
 
 int PlatformLock::deleteLock() {
-  exitUnless(initialised && mutex.destroy(), ExitStatus::CannotDelete);
-  return mutex.destroyAttributes();
+  exitUnless(initialised && !mutex.destroy(), ExitStatus::CannotDelete);
+  return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notification_module.h"
-#include "platform/recursive_mutex.h"
+#include "platform/native_mutex.h"
 
 /// A recursive lock that the library exports to its host. Between `init` and `deleteLock` any
 /// thread may call it. An operation that the system refuses ends the process.
@@ -14,13 +14,12 @@ class NOTIFICATION_MODULE_EXPORT PlatformLock {
 
   /// Returns true.
   bool init();
-  /// These two return 0. A thread frees the lock as often as it has acquired it.
+  /// These three return 0. A thread frees the lock as often as it has acquired it.
   int acquireLock();
   int freeLock();
-  /// 0, or the system's error number when the mutex's attributes could not be destroyed.
   int deleteLock();
 
  private:
   bool initialised = false;
-  platform::RecursiveMutex mutex;
+  platform::NativeMutex mutex;
 };
