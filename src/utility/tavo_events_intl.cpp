@@ -1,6 +1,9 @@
 #include "utility/tavo_events_intl.h"
 
-#include <system_error>
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <new>
 
 #include "platform/clock.h"
 #include "utility/event_utils.h"
@@ -11,19 +14,28 @@ namespace {
 
 constexpr Diagnostics kDiagnostics("TAVOEventsIntl");
 
+/// As good as no limit. A much longer one would overflow the clock.
+constexpr std::chrono::milliseconds kLongestWait = std::chrono::years(100);
+
 }  // namespace
 
 int TAVOEventsIntl::CreateEvntIntl() {
+  if (const auto error = mutex.init()) {
+    kDiagnostics.error(nullptr, "Failed to initialise the Mutex");
+    return error.value();
+  }
   try {
     condition.emplace();
     return 0;
-  } catch (const std::system_error& failure) {
+  } catch (const std::bad_alloc&) {
     kDiagnostics.error(nullptr, "Failed to initialise the Condition Variable");
-    return failure.code().value();
+    mutex.destroy();
+    return ENOMEM;
   }
 }
 
 void TAVOEventsIntl::CloseHandleIntl() {
+  mutex.destroy();
   condition.reset();
 }
 
@@ -44,7 +56,8 @@ int TAVOEventsIntl::WaitforEvntIntl(long long milliseconds) {
   if (milliseconds == EventUtils::kForever) {
     condition->wait(guard, isSignalled);
   } else {
-    const auto limit = platform::Clock::inRealTime(std::chrono::milliseconds(milliseconds));
+    const auto interval = std::clamp(std::chrono::milliseconds(milliseconds), {}, kLongestWait);
+    const auto limit = platform::Clock::inRealTime(interval);
     if (!condition->wait_for(guard, limit, isSignalled)) return EventUtils::kTimedOut;
   }
   notSignalled = true;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <condition_variable>
-#include <mutex>
 #include <optional>
+
+#include "platform/native_mutex.h"
 
 namespace TAVOUtils {
 
@@ -20,8 +21,8 @@ class TAVOEventsIntl {
   int WaitforEvntIntl(long long milliseconds);
 
  private:
-  std::mutex mutex;
-  std::optional<std::condition_variable> condition;
+  platform::NativeMutex mutex;
+  std::optional<std::condition_variable_any> condition;
   bool notSignalled = false;  // guarded by mutex
 };
 

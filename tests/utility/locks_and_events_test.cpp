@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <thread>
 
+#include "platform/clock.h"
 #include "support/captured_log.h"
 #include "utility/event_utils.h"
 #include "utility/native_critical_section.h"
@@ -44,6 +46,17 @@ TEST(Event, KeepsOneSignalForTheNextWait) {
 
   const std::jthread setter([&] { EventUtils::SetEvnt(event.get()); });
   EXPECT_EQ(EventUtils::WaitforEvent(event.get(), EventUtils::kForever), EventUtils::kSignalled);
+}
+
+TEST(Event, WaitsForTheSignalHoweverLongTheInterval) {
+  const UniqueEvent event(EventUtils::CreateEvnt());
+  const std::jthread setter([&] {
+    // The waiter is usually first then. The result must be the same when it is not.
+    platform::Clock::sleepFor(std::chrono::milliseconds(20));
+    EventUtils::SetEvnt(event.get());
+  });
+  EXPECT_EQ(EventUtils::WaitforEvent(event.get(), std::numeric_limits<long long>::max()),
+            EventUtils::kSignalled);
 }
 
 TEST(Event, ReportsANullHandle) {
