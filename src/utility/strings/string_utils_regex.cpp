@@ -1,12 +1,18 @@
 #include <boost/regex.hpp>
 
+#include <locale>
+
 #include "utility/strings/string_utils.h"
 
 namespace {
 
 boost::regex compile(const std::string& expression, bool caseSensitive) {
-  return boost::regex(
-      expression, caseSensitive ? boost::regex::perl : boost::regex::perl | boost::regex::icase);
+  boost::regex regex;
+  // It would take its letters and their cases from the host's locale.
+  regex.imbue(std::locale::classic());
+  regex.assign(expression,
+               caseSensitive ? boost::regex::perl : boost::regex::perl | boost::regex::icase);
+  return regex;
 }
 
 }  // namespace

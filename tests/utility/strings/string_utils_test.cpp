@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <locale>
 
 #include "support/captured_log.h"
 
@@ -136,6 +137,15 @@ TEST(StringUtils, SearchesAndReplacesByRegularExpression) {
 
   EXPECT_FALSE(StringUtils::MatchRegularExpression("(", "(", true));
   EXPECT_EQ(StringUtils::ReplaceRegularExpression("(", "text", "", true), "");
+}
+
+TEST(StringUtils, MatchesTheSameWhateverTheHostsLocale) {
+  struct Turkish : std::ctype<char> {
+    char do_tolower(char c) const override { return c == 'I' ? '\xFD' : ctype::do_tolower(c); }
+  };
+  const std::locale previous = std::locale::global(std::locale(std::locale(), new Turkish));
+  EXPECT_TRUE(StringUtils::MatchRegularExpression("file", "FILE", /*caseSensitive=*/false));
+  std::locale::global(previous);
 }
 
 TEST(StringUtils, ReadsAndComparesVersions) {
