@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "utility/files/file_utils.h"
 #include "utility/logging/log_file_helpers.h"
 #include "utility/logging/log_target_default.h"
 
@@ -36,6 +37,18 @@ bool hasKeepLogsMarker(const fs::path& folder) {
   return !marker.readAt(0, start, count) && start.back() == '\0' && start.data() == kKeepLogs;
 }
 
+void removeCopy(const std::string& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+/// Half a copy would fill the disk further, and push a whole one out at the pruning.
+bool copyWhole(const std::string& log, const std::string& copy) {
+  if (copyContentOfFileToFile(log, copy)) return true;
+  removeCopy(copy);
+  return false;
+}
+
 bool isTimeStamp(std::string_view text) {
   return std::ranges::equal(text, kStampShape, [](char c, char shape) {
     return shape == '0' ? c >= '0' && c <= '9' : c == shape;
@@ -61,15 +74,10 @@ class Copies {
       if (dates.contains(name.substr(stem.size() + 1, kDateLength))) {
         kept.push_back(folder / name);
       } else {
-        remove(folder / name);
+        removeCopy(folder / name);
       }
     }
     return kept;
-  }
-
-  static void remove(const fs::path& copy) {
-    std::error_code ignored;
-    fs::remove(copy, ignored);
   }
 
  private:
@@ -81,10 +89,10 @@ class Copies {
 
   std::set<std::string> names() const {
     std::set<std::string> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; entry != end; entry.increment(error)) {
-      const std::string name = entry->path().filename();
-      if (isCopyName(name) && fileExistsAtPath(entry->path())) found.insert(name);
+    std::vector<std::string> files;
+    TAVOUtils::FileUtils::GetFilePathsAtPath(folder, files, /*recursive=*/false);
+    for (const fs::path file : files) {
+      if (const std::string name = file.filename(); isCopyName(name)) found.insert(name);
     }
     return found;
   }
@@ -105,7 +113,7 @@ bool LogTargetDefault::SegmentLogFile() {
   // Copied and emptied, not renamed: other processes hold this file open, and its lock is found
   // through it.
   std::string copy = logFilePath;
-  if (appendTimeStampToFile(copy) && copyContentOfFileToFile(logFilePath, copy)) cleanFile();
+  if (appendTimeStampToFile(copy) && copyWhole(logFilePath, copy)) cleanFile();
   const bool reopened = SetStreamHandle(fileStream);
   if (!hasKeepLogsMarker(fs::path(logFilePath).parent_path())) {
     removeLogFilesExceptLastN(kCopiesKept);
@@ -118,7 +126,7 @@ void LogTargetDefault::removeLogFilesExceptLastN(int n) {
   auto files = Copies(logFilePath).keepLastDays(n);
   // The log file is the newest of the n + 1 files that stay.
   if (fileExistsAtPath(logFilePath)) files.emplace_back(logFilePath);
-  for (std::size_t i = 0; i + n + 1 < files.size(); ++i) Copies::remove(files[i]);
+  for (std::size_t i = 0; i + n + 1 < files.size(); ++i) removeCopy(files[i]);
 }
 
 void LogTargetDefault::removeLogFilesBeforeNDays(int n) {

@@ -117,15 +117,19 @@ TEST_F(LogRotation, LooksAtTheSizeEveryFifteenMinutesOfLogTime) {
   EXPECT_GT(fs::file_size(path), 10 * kMiB);
 }
 
-TEST_F(LogRotation, KeepsTheLogWhenTheCopyCannotBeWritten) {
+TEST_F(LogRotation, KeepsTheLogAndNoBrokenCopyWhenTheDiskIsFull) {
+  // The pruning would take these links for copies.
+  writeFile(folder + "/qel.trace", "keeplogs");
   for (auto second = 0s; second < 120s; ++second) {
     fs::create_symlink("/dev/full", folder + "/" + copyName(second));
   }
+  const auto before = others();
   fs::resize_file(writeFile(path, "old"), 10 * kMiB);
   core.registerTarget(&target);
   logger.info("new");
   const std::string content = readFile(path);
   EXPECT_TRUE(content.starts_with("old") && content.ends_with(" | new\n"));
+  EXPECT_THAT(others(), SizeIs(before.size() - 1));
 }
 
 TEST_F(LogRotation, PrunesUnlessTheMarkerSaysExactlyKeeplogs) {
