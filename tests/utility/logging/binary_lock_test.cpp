@@ -20,12 +20,14 @@ using tavo::BinaryLock;
 
 namespace {
 
-constexpr int kProject = 11;
+constexpr int kProject = support::kLogLockProject;
 
 class BinaryLockTest : public testing::Test {
  protected:
-  /// Negative when the system has no set for the file.
-  int setId() const { return ::semget(::ftok(path.c_str(), kProject), 0, 0); }
+  // A process that crashed may have left a set behind for an earlier file of the same number.
+  BinaryLockTest() { support::removeLogLocks(support::scratchPath()); }
+
+  int setId() const { return support::logLockOf(path); }
   bool somebodyWaits() const { return ::semctl(setId(), 1, GETNCNT) == 1; }
 
   const std::string path = support::writeFile(support::scratchPath("a.log"), "");

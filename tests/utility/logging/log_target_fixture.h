@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_locks.h"
 #include "support/sandbox.h"
 #include "utility/logging/log_target_default.h"
 #include "utility/logging/logger.h"
@@ -20,6 +21,8 @@ class LogTargetFixture : public testing::Test {
   LogTargetFixture() {
     std::filesystem::create_directory(folder);
     EXPECT_TRUE(target.setLogFile("KWT.log", folder.c_str()));
+    // A process that crashed may have left a lock behind for an earlier file of the same number.
+    removeLogLocks(folder);
   }
   ~LogTargetFixture() override { core.unregisterTarget(&target); }
 

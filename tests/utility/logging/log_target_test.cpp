@@ -24,7 +24,7 @@ namespace {
 
 class LogTarget : public support::LogTargetFixture {
  protected:
-  int lockId() const { return ::semget(::ftok(path.c_str(), 11), 0, 0); }
+  int lockId() const { return support::logLockOf(path); }
 };
 
 TEST_F(LogTarget, LowersItsLevelByTheFirstMarkerFile) {
@@ -154,7 +154,7 @@ TEST_F(LogTarget, CutsAFormattedMessageAndMasksTheElementThatItCuts) {
 TEST_F(LogTarget, WaitsForTheFilesLockExceptBelowItsLevel) {
   core.registerTarget(&target);
   tavo::BinaryLock other;
-  ASSERT_TRUE(other.create(path, 11) && other.wait());
+  ASSERT_TRUE(other.create(path, support::kLogLockProject) && other.wait());
   logger.trace("does not wait");
 
   std::thread writer([&] { logger.info("waited"); });
