@@ -18,7 +18,8 @@ namespace {
 
 constexpr std::size_t kMountEntrySize = std::size_t{4} * PATH_MAX;
 
-constexpr auto kNetworkTypes = std::to_array<std::string_view>({"9p", "afs", "cifs", "smb3"});
+constexpr auto kNetworkTypes =
+    std::to_array<std::string_view>({"9p", "afpfs", "afs", "cifs", "smb3", "smbfs"});
 
 /// A source that is no device does not tell: "tmpfs" and "overlay" are local. One that names a
 /// server does, as "server:/export" or "https://server/".
