@@ -43,6 +43,16 @@ std::error_code writeAll(std::string_view bytes, auto writeSome) {
   return {};
 }
 
+/// Calls `take(chunk)` for all of `file` from `offset` on, until that gives an error.
+std::error_code readChunks(const File& file, std::uint64_t offset, auto take) {
+  std::array<char, kReadChunkSize> chunk;
+  for (std::size_t count = chunk.size(); count == chunk.size(); offset += count) {
+    if (const auto error = file.readAt(offset, chunk, count)) return error;
+    if (const auto error = take(std::string_view(chunk.data(), count))) return error;
+  }
+  return {};
+}
+
 std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   if (errno != EINVAL) return lastError();
@@ -82,13 +92,17 @@ std::error_code File::readAt(std::uint64_t offset, std::span<char> buffer,
 
 std::error_code File::readToEnd(std::uint64_t offset, std::string& bytes) const {
   std::string content;
-  std::array<char, kReadChunkSize> chunk;
-  for (std::size_t count = chunk.size(); count == chunk.size();) {
-    if (const auto error = readAt(offset + content.size(), chunk, count)) return error;
-    content.append(chunk.data(), count);
-  }
-  bytes = std::move(content);
-  return {};
+  const auto error = readChunks(*this, offset, [&](std::string_view chunk) {
+    content += chunk;
+    return std::error_code();
+  });
+  if (!error) bytes = std::move(content);
+  return error;
+}
+
+std::error_code File::copyTo(const File& other) const {
+  return readChunks(*this, /*offset=*/0,
+                    [&](std::string_view chunk) { return other.write(chunk); });
 }
 
 std::error_code File::map(std::size_t size, MappedBytes& mapping) const {

@@ -46,6 +46,8 @@ class File {
                                        std::size_t& count) const;
   /// Sets `bytes` to everything from `offset` on.
   [[nodiscard]] std::error_code readToEnd(std::uint64_t offset, std::string& bytes) const;
+  /// Writes the whole file to `other`.
+  [[nodiscard]] std::error_code copyTo(const File& other) const;
   /// Maps the first `size` bytes, at least one, into a `mapping` that is still empty.
   [[nodiscard]] std::error_code map(std::size_t size, MappedBytes& mapping) const;
 

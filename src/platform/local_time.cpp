@@ -3,6 +3,8 @@
 #include <array>
 #include <ctime>
 
+#include "platform/clock.h"
+
 namespace platform {
 namespace {
 
@@ -17,6 +19,14 @@ std::optional<std::string> formatLocalTime(std::chrono::sys_seconds time, const 
   std::array<char, kTextSize> text;
   if (std::strftime(text.data(), text.size(), format, &local) == 0) return std::nullopt;
   return text.data();
+}
+
+std::chrono::seconds standardTimeOffset() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(Clock::wallTime());
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  // Read back as local time, the UTC calendar time is off by just the offset.
+  return std::chrono::seconds(now - std::mktime(&utc));
 }
 
 }  // namespace platform

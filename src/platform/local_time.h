@@ -10,4 +10,7 @@ namespace platform {
 /// that far.
 std::optional<std::string> formatLocalTime(std::chrono::sys_seconds time, const char* format);
 
+/// How far local standard time, without daylight saving, is ahead of UTC.
+std::chrono::seconds standardTimeOffset();
+
 }  // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,9 +11,6 @@ struct SystemDescription {
 };
 
 std::optional<SystemDescription> describeSystem();
-
-/// How far local standard time, without daylight saving, is ahead of UTC.
-std::chrono::seconds standardTimeOffset();
 
 int currentProcessId();
 

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "platform/local_time.h"
 #include "platform/operating_system.h"
 #include "utility/strings/string_utils.h"
 #include "utility/three_way.h"

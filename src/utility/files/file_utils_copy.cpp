@@ -15,8 +15,6 @@ namespace {
 using files::kDiagnostics;
 using platform::File;
 
-constexpr std::size_t kCopyChunkSize = 65536;
-
 enum class CopyResult { Done, NotCopied, NotReplaced };
 
 /// What is at the path itself: a symbolic link does not count by its target.
@@ -34,13 +32,7 @@ bool copyFile(const fs::path& from, const fs::path& to) {
   File source;
   File copy;
   if (source.open(from, File::Mode::Read) || copy.open(to, File::Mode::CreateNew)) return false;
-  if (!copyMode(from, to)) return false;
-
-  std::vector<char> chunk(kCopyChunkSize);
-  for (std::size_t offset = 0, count = chunk.size(); count == chunk.size(); offset += count) {
-    if (source.readAt(offset, chunk, count) || copy.write({chunk.data(), count})) return false;
-  }
-  return !copy.close();
+  return copyMode(from, to) && !source.copyTo(copy) && !copy.close();
 }
 
 bool copyItem(const fs::path& from, const fs::path& to) {

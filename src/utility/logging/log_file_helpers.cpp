@@ -1,6 +1,5 @@
 #include "utility/logging/log_file_helpers.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace tavo {
 namespace {
-
-constexpr std::size_t kCopyBlockSize = 4096;
 
 bool assignIfFound(std::string& out, const std::optional<std::string>& text) {
   if (text) out = *text;
@@ -180,11 +177,7 @@ bool copyContentOfFileToFile(const std::string& source, const std::string& desti
   platform::File to;
   if (from.open(source, platform::File::Mode::Read)) return false;
   if (to.open(destination, platform::File::Mode::Overwrite)) return false;
-  std::array<char, kCopyBlockSize> block;
-  for (std::size_t offset = 0, count = block.size(); count == block.size(); offset += count) {
-    if (from.readAt(offset, block, count) || to.write({block.data(), count})) return false;
-  }
-  return !to.close();
+  return !from.copyTo(to) && !to.close();
 }
 
 }  // namespace tavo

@@ -21,11 +21,12 @@ constexpr std::filesystem::perms kSharedFileMode{0666};
 
 /// Mac OS has no thread ids up to version 10.5.
 bool systemHasThreadIds() {
+  constexpr int kMajorOfMacOs = 10;
   constexpr int kLastMinorWithoutIds = 5;
   int major = 0;
   int minor = 0;
   int patch = 0;
-  return !utilGetCurrentOSVersion(major, minor, patch) || major != 10 ||
+  return !utilGetCurrentOSVersion(major, minor, patch) || major != kMajorOfMacOs ||
          minor > kLastMinorWithoutIds;
 }
 

@@ -10,13 +10,8 @@
 namespace tavo {
 
 LoggingCore* LoggingCore::getInstance() {
-  // Never destroyed: while the process exits, other threads and destructors may still log.
-  static union Immortal {
-    Immortal() : core() {}
-    ~Immortal() {}  // NOLINT(modernize-use-equals-default): a defaulted one would be deleted.
-    LoggingCore core;
-  } instance;
-  return &instance.core;
+  static platform::Lasting<LoggingCore> instance;
+  return &*instance;
 }
 
 bool LoggingCore::registerTarget(LogTargetBase* target) {

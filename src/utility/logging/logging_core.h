@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lasting.h"
 #include "utility/logging/log_header.h"
 #include "utility/logging/log_level.h"
 #include "utility/logging/log_target_base.h"
@@ -41,6 +42,8 @@ class LoggingCore {
   static std::string generateSessionId();
 
  private:
+  friend class platform::Lasting<LoggingCore>;
+
   LoggingCore() = default;
 
   void forEachTarget(const char* identifier, auto action);

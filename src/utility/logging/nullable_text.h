@@ -2,7 +2,7 @@
 
 #include <string>
 
-/// The logging framework takes C texts, any of which may be null.
+/// For the C texts that callers hand in, any of which may be null.
 namespace tavo {
 
 inline const char* orEmpty(const char* text) {

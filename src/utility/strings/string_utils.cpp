@@ -9,16 +9,13 @@
 
 #include "platform/unicode.h"
 #include "utility/logging/diagnostics.h"
+#include "utility/logging/nullable_text.h"
 
 namespace {
 
 constexpr TAVOUtils::Diagnostics kDiagnostics("StringUtils");
 constexpr std::size_t kFormatBufferSize = 4096;
 constexpr std::uint32_t kLastSingleByteCharacter = 0xFF;
-
-std::string textOf(const char* text) {
-  return text ? text : "";
-}
 
 char toLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -52,7 +49,7 @@ bool splitLastPiece(std::vector<std::string>& pieces, const std::vector<std::str
 }  // namespace
 
 bool StringUtils::NativeToUTF8(const char* in, std::string& out, void* logger) {
-  return NativeToUTF8(textOf(in), out, logger);
+  return NativeToUTF8(std::string(tavo::orEmpty(in)), out, logger);
 }
 
 bool StringUtils::NativeToUTF8(const std::string& in, std::string& out, void* /*logger*/) {
@@ -65,7 +62,7 @@ std::string StringUtils::NativeToUTF8(const std::string& in, void* /*logger*/) {
 }
 
 bool StringUtils::UTF8ToNative(const char* in, std::string& out, void* logger) {
-  return UTF8ToNative(textOf(in), out, logger);
+  return UTF8ToNative(std::string(tavo::orEmpty(in)), out, logger);
 }
 
 bool StringUtils::UTF8ToNative(const std::string& in, std::string& out, void* /*logger*/) {
@@ -78,7 +75,7 @@ std::string StringUtils::UTF8ToNative(const std::string& in, void* /*logger*/) {
 }
 
 bool StringUtils::UTF8ToNFCNative(const char* in, std::string& out, void* logger) {
-  return UTF8ToNFCNative(textOf(in), out, logger);
+  return UTF8ToNFCNative(std::string(tavo::orEmpty(in)), out, logger);
 }
 
 bool StringUtils::UTF8ToNFCNative(const std::string& in, std::string& out, void* /*logger*/) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/user.h"
+#include "support/bytes.h"
 #include "support/sandbox.h"
 
 namespace fs = std::filesystem;
@@ -76,12 +77,11 @@ TEST(LogFileHelpers, FindTheConsoleUsersHomeOnlyWithTheRightToBecomeThatUser) {
 }
 
 TEST(LogFileHelpers, CopyEveryByteOverAnOlderFile) {
-  for (const std::size_t size : {0, 4096, 10000}) {
-    std::string content;
-    while (content.size() < size) content += static_cast<char>(content.size() % 251);
+  for (const std::size_t size : {0, 65'536, 100'000}) {
+    const std::string content = support::randomBytes(size);
     const auto copy = writeFile(scratchPath("copy"), "older");
     EXPECT_TRUE(tavo::copyContentOfFileToFile(writeFile(scratchPath("source"), content), copy));
-    EXPECT_EQ(readFile(copy), content);
+    EXPECT_TRUE(readFile(copy) == content) << size;
   }
 }
 
