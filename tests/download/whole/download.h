@@ -16,9 +16,10 @@
 
 namespace support {
 
-/// The smallest segment that the library allows, and one that holds several chunks.
+/// The smallest segment that the library allows, and one that is written in two chunks.
 constexpr std::uint64_t kSmallSegment = 0x10000;
-constexpr std::uint64_t kLargeSegment = 0x100000;
+constexpr std::uint64_t kLargeSegment = 0x50000;
+constexpr std::uint64_t kFirstChunk = 0x40000;
 
 /// The files of a download that is named "file".
 constexpr const char* kTempName = "file.zubdownload";

@@ -63,12 +63,10 @@ TEST(Resume, FetchesOnlyWhatAKilledProcessHadNotWritten) {
 /// written, and nothing of the third.
 class Interrupted {
  public:
-  static constexpr std::uint64_t kChunk = 0x40000;
-
   Interrupted() {
     Download download(input);
     download.start();
-    EXPECT_TRUE(eventually([&] { return record(0) == kLargeSegment && record(1) == kChunk; }));
+    EXPECT_TRUE(eventually([&] { return record(0) == kLargeSegment && record(1) == kFirstChunk; }));
     download.downloader.close();
     server.release();
     // Requests that the closed download sent may arrive late; they lack this field.
@@ -101,7 +99,7 @@ class Interrupted {
   ScriptedServer server{[this](const Request& request) {
     Reply reply = Reply::file(request, bytes, tag.load());
     if (isProbe(request) || request.range()->first == 0) return reply;
-    reply.stallAt = request.range()->first == kLargeSegment ? kChunk : 0;
+    reply.stallAt = request.range()->first == kLargeSegment ? kFirstChunk : 0;
     return reply;
   }};
   DownloadInputParams input = segmented(server.url("asset"), kLargeSegment);
@@ -117,7 +115,7 @@ class Interrupted {
 TEST(Resume, TrustsOnlyRecordsThatFitTheDownloadAndItsFile) {
   constexpr std::uint64_t kSecond = kLargeSegment;
   constexpr std::uint64_t kThird = 2 * kLargeSegment;
-  const std::vector<std::uint64_t> rest{kSecond + Interrupted::kChunk, kThird};
+  const std::vector<std::uint64_t> rest{kSecond + kFirstChunk, kThird};
   const std::vector<std::uint64_t> afresh{0, kSecond, kThird};
   const struct {
     const char* change;
@@ -160,7 +158,7 @@ TEST(Resume, BuildsOnNoByteOfAnAnswerThatWasRefusedInTheEnd) {
                  .fields = reply.fields,
                  .body = bytes,
                  .framing = Reply::Framing::Chunked,
-                 .stallAt = kLargeSegment / 2};
+                 .stallAt = kFirstChunk};
   });
   const DownloadInputParams input = segmented(server.url(), kLargeSegment);
   Download refused(input);

@@ -39,8 +39,8 @@ TEST(Segments, MakeUpTheFileWhateverItsSize) {
       {1, kSmallSegment},
       {3 * kSmallSegment, kSmallSegment},
       {3 * kSmallSegment + 1, kSmallSegment},
-      {50 * kSmallSegment - 1, kSmallSegment},
-      {9 * kLargeSegment + 5, kLargeSegment},
+      {20 * kSmallSegment - 1, kSmallSegment},
+      {5 * kLargeSegment + 5, kLargeSegment},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.size);
@@ -176,9 +176,9 @@ TEST(Segments, AreFetchedAgainWhenTheyFallShortButNotForEver) {
   const std::string bytes = randomBytes(2 * kLargeSegment);
   const ByteRange range{kLargeSegment, 2 * kLargeSegment - 1};
   const Reply sound = withField(Reply::part(range, bytes), "Content-Range",
-                                "bytes 1048576-2097151/*");  // and without a tag
+                                "bytes 327680-655359/*");  // and without a tag
   Reply dropped = sound;
-  dropped.cutAt = 600'000;
+  dropped.cutAt = kFirstChunk + 1000;
   Reply shortBody = sound;
   shortBody.body.pop_back();
   const std::pair<const char*, Reply> rows[] = {

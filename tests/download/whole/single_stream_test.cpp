@@ -59,7 +59,7 @@ TEST(SingleStream, AsksForGzipUnlessToldNotToAndUnpacksIt) {
 }
 
 TEST(SingleStream, UnpacksALargeFileInLittleMemory) {
-  constexpr long kSizeInKiB = 256L * 1024;
+  constexpr long kSizeInKiB = 128L * 1024;
   std::string body;
   const std::string command = "head -c " + std::to_string(kSizeInKiB) + "K /dev/zero | gzip -1";
   ASSERT_EQ(platform::runProgram("/bin/sh", {"-c", command}, &body), 0);

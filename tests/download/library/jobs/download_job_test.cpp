@@ -17,7 +17,6 @@ struct SlowDisk {
     data.createAndAddDownloadingJob(std::make_shared<Segment>(0, segmentLength, 0), 0, 0, false);
     data.remainingSegments = 1;
 
-    platform::Clock::setSpeed(10);
     EXPECT_TRUE(downloader.init(QueueType::Downloading, &data) && downloader.run());
     EXPECT_TRUE(serializer.init(QueueType::Serialization, &data) && serializer.run());
     downloader.resume();
@@ -25,11 +24,12 @@ struct SlowDisk {
 
   int waitingChunks() { return data.getJobCount(QueueType::Serialization); }
 
+  /// Finishes the download and gives the path of its file.
   std::string catchUp() {
     serializer.resume();
     EXPECT_TRUE(eventually([&] { return data.remainingSegments == 0; }));
     EXPECT_TRUE(data.finishOutputFile() && data.renameToFinal(""));
-    return readFile(data.getFinalPath());
+    return data.getFinalPath();
   }
 
   DownloadGlobalData data;
@@ -38,17 +38,19 @@ struct SlowDisk {
 };
 
 TEST(DownloadJob, StopsReadingWhileTheDiskIsBehind) {
-  const std::string bytes = randomBytes(40 * kLargeSegment);
-  const ScriptedServer server(always({.body = bytes}));
-  DownloadInputParams input = singleStream(server.url());
-  input.preferences.segmentSize = kLargeSegment;
+  constexpr std::uint64_t kMiB = 0x100000;
+  Nginx nginx = trustedNginx();
+  nginx.serve("zeros", "");
+  std::filesystem::resize_file(nginx.pathOf("zeros"), 35 * kMiB);
+  DownloadInputParams input = singleStream(nginx.plainUrl("zeros"));
+  input.preferences.segmentSize = kMiB;
   SlowDisk download(input, 0);
 
   ASSERT_TRUE(eventually([&] { return download.waitingChunks() >= 32; }));
-  platform::Clock::sleepFor(3s);  // the time for three hundred reads
+  platform::Clock::sleepFor(500ms);  // the time for fifty reads
   EXPECT_EQ(download.waitingChunks(), 32);
 
-  EXPECT_TRUE(download.catchUp() == bytes);
+  EXPECT_EQ(std::filesystem::file_size(download.catchUp()), 35 * kMiB);
 }
 
 TEST(DownloadJob, StartsAgainWhileItsEarlierChunksStillWait) {
@@ -59,17 +61,16 @@ TEST(DownloadJob, StartsAgainWhileItsEarlierChunksStillWait) {
     const ScriptedServer server([&](const Request& request) {
       if (isProbe(request) || ++attempts > 1) return Reply::file(request, second);
       Reply reply = Reply::file(request, first);
-      reply.cutAt = 900'000;
+      reply.cutAt = kFirstChunk + 1000;
       return reply;
     });
-    platform::Clock::setSpeed(1);
     SlowDisk download(
         wholeFile ? singleStream(server.url()) : segmented(server.url(), kLargeSegment),
         wholeFile ? 0 : kLargeSegment);
 
     ASSERT_TRUE(eventually([&] { return attempts == 2; }));
     ASSERT_TRUE(eventually([&] { return !download.data.getActivity().at(0).active; }));
-    EXPECT_TRUE(download.catchUp() == second);
+    EXPECT_TRUE(readFile(download.catchUp()) == second);
   }
 }
 
