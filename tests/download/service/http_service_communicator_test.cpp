@@ -1,9 +1,12 @@
 #include "download/service/http_service_communicator.h"
 
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "download/download_log.h"
 #include "download/library/file_downloader.h"
@@ -60,6 +63,15 @@ class ServiceCommunicator : public testing::Test {
 
 std::ptrdiff_t countOf(const char* folder) {
   return std::distance(fs::directory_iterator(folder), {});
+}
+
+/// Puts a small volume on `folder`, for the calling thread and the threads that it starts. It goes
+/// with the last of them.
+bool mountPrivateVolume(const std::string& folder, const char* options) {
+  fs::create_directory(folder);
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("none", folder.c_str(), "tmpfs", 0, options) == 0;
 }
 
 TEST_F(ServiceCommunicator, FetchesAFileWithOneAuthenticatedGetEachTime) {
@@ -125,6 +137,28 @@ TEST_F(ServiceCommunicator, KeepsAFileThatIsThereAlready) {
   EXPECT_FALSE(fetch());
   EXPECT_EQ(error.errorCode, DownloadError::FileExists);
   EXPECT_TRUE(holdsTheBody());
+}
+
+TEST_F(ServiceCommunicator, ReportsAFullDiskWhereverItMeetsIt) {
+  platform::Clock::setSpeed(5);
+  support::Nginx server(scratchPath("nginx"), certificate, {.gzip = true});
+  const std::pair<std::string, const char*> rows[] = {
+      {server.serve("creating", "x"), "nr_inodes=1"},
+      {server.serve("writing", body), "size=1m"},
+      {server.serve("unpacking", std::string(body.size(), 'x')), "size=1m"},
+  };
+  for (const auto& row : rows) {
+    std::thread([&] {
+      if (!mountPrivateVolume(folder, row.second)) GTEST_SKIP() << "This user may not mount.";
+      SCOPED_TRACE(row.first);
+      ask(row.first);
+      EXPECT_FALSE(fetch());
+      EXPECT_EQ(error.errorCode, DownloadError::DiskFull);
+      EXPECT_EQ(error.systemCode, 10020);
+      EXPECT_FALSE(fs::exists(folder + "/asset"));
+      communicator.closeDownloader();
+    }).join();
+  }
 }
 
 TEST_F(ServiceCommunicator, ReportsAFolderThatItMayNotWrite) {

@@ -17,10 +17,13 @@ namespace {
 constexpr std::size_t kPackedChunkSize = 0x40000;
 
 /// `target` appears only when all of it could be unpacked and written.
-bool gunzipFile(const std::string& source, const std::string& target, const std::stop_token& stop) {
+bool gunzipFile(const std::string& source, const std::string& target, const std::stop_token& stop,
+                std::error_code& writeError) {
+  const auto succeeds = [&](std::error_code result) { return !(writeError = result); };
   platform::File packed;
   platform::AtomicFile unpacked;
-  if (packed.open(source, platform::File::Mode::Read) || unpacked.open(target)) return false;
+  if (packed.open(source, platform::File::Mode::Read) || !succeeds(unpacked.open(target)))
+    return false;
 
   std::vector<char> chunk(kPackedChunkSize);
   std::uint64_t offset = 0;
@@ -32,9 +35,9 @@ bool gunzipFile(const std::string& source, const std::string& target, const std:
     return std::string_view(chunk.data(), count);
   };
   const auto write = [&](std::string_view bytes) {
-    return !stop.stop_requested() && !unpacked.write(bytes);
+    return !stop.stop_requested() && succeeds(unpacked.write(bytes));
   };
-  return TAVOUtils::gunzip(read, write) && !readFailed && !unpacked.commit();
+  return TAVOUtils::gunzip(read, write) && !readFailed && succeeds(unpacked.commit());
 }
 
 bool deletePath(const std::string& path) {
@@ -91,7 +94,9 @@ bool DownloadGlobalData::gunzipToFinal(const std::string& name, const std::stop_
     if (source != target) deletePath(source);
     return false;
   }
-  const bool unpacked = gunzipFile(source, target, stop);
+  std::error_code writeError;
+  const bool unpacked = gunzipFile(source, target, stop, writeError);
+  if (isDiskFull(writeError)) setFileSystemError(kDiskFullCode, target);
   if (unpacked) {
     downloadLog::info("successfully unzipped the gzip response");
   } else {
