@@ -10,6 +10,8 @@ namespace bench {
 namespace {
 
 constexpr const char* kFileName = "asset";
+// Where the module looks for the asset "/asset".
+constexpr const char* kPathOnServer = "temp/asset";
 
 using Command = std::vector<std::string>;
 
@@ -24,13 +26,20 @@ class Race {
                {.bytesPerSecond = download.bytesPerSecond,
                 .gzip = download.gzip,
                 .workers = std::min(download.connections, 4)}) {
-    writeRandomFile(server.pathOf(kFileName), download.size);
+    std::filesystem::create_directory(server.pathOf("temp"));
+    writeRandomFile(server.pathOf(kPathOnServer), download.size);
   }
 
   Figures engine() const {
     return fetch("engine", {ENGINE_PROGRAM},
                  {"SSL_CERT_FILE=" + certificate.file, ENGINE_PROGRAM, url(), folder, kFileName,
                   connections()});
+  }
+
+  Figures road() const {
+    return fetch(
+        "module", {ROAD_PROGRAM},
+        {"SSL_CERT_FILE=" + certificate.file, ROAD_PROGRAM, server.origin(), "/asset", copyPath()});
   }
 
   Figures curl() const {
@@ -50,7 +59,7 @@ class Race {
   /// `idle` only loads the program.
   Figures fetch(const std::string& program, const Command& idle, const Command& command) const {
     Figures figures = runCommand(folder, command);
-    runCommand(folder, {"cmp", server.pathOf(kFileName), copyPath()});
+    runCommand(folder, {"cmp", server.pathOf(kPathOnServer), copyPath()});
     std::filesystem::remove(copyPath());
 
     figures.program = program;
@@ -59,7 +68,7 @@ class Race {
     return figures;
   }
 
-  std::string url() const { return server.url(kFileName); }
+  std::string url() const { return server.url(kPathOnServer); }
   std::string copyPath() const { return folder + "/" + kFileName; }
   std::string connections() const { return std::to_string(download.connections); }
 
@@ -73,7 +82,7 @@ class Race {
 
 Results Download::operator()(const Setting& setting) const {
   const Race race(*this, setting.folder);
-  std::vector<Contender> contenders{[&] { return race.engine(); }};
+  std::vector<Contender> contenders{[&] { return wholeRoad ? race.road() : race.engine(); }};
   if (withCurl) contenders.emplace_back([&] { return race.curl(); });
   contenders.emplace_back([&] { return race.aria2c(); });
   return compare(contenders, setting.runs);

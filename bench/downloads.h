@@ -15,6 +15,7 @@ struct Download {
   std::uint64_t bytesPerSecond = 0;  ///< for each connection; 0 is an open link
   bool gzip = false;
   bool withCurl = true;
+  bool wholeRoad = false;  ///< the module takes it from a push to a launch, in place of the engine
 };
 
 }  // namespace bench

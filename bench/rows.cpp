@@ -53,6 +53,19 @@ const std::vector<Row>& allRows() {
        "12 threads, 2 GiB, open link",
        Download{.size = 2 * kGiB, .connections = 12},
        {timeAgainst("curl", Bound::Below, 1)}},
+      // These also pay for loading the library, signing in and finalizing.
+      {"road-small",
+       "notification to launch, 1 MiB",
+       Download{.size = kMiB, .wholeRoad = true},
+       {own(&Figures::seconds, Bound::AtMost, 0.4, "s"), kLittleMemory}},
+      {"road-held",
+       "notification to launch, 256 MiB, link held to 50 MiB/s",
+       Download{.size = 256 * kMiB, .bytesPerSecond = 50 * kMiB, .wholeRoad = true},
+       {timeAgainst("curl", Bound::AtMost, 1.2), kLittleMemory}},
+      {"road-open",
+       "notification to launch, 1 GiB, open link",
+       Download{.size = kGiB, .wholeRoad = true},
+       {own(&Figures::mibPerSecond, Bound::AtLeast, 170, "MiB/s"), kLittleMemory}},
   };
   return kRows;
 }

@@ -83,7 +83,7 @@ std::string Nginx::pathOf(const std::string& name) const {
 }
 
 std::string Nginx::url(const std::string& name) const {
-  return "https://" + tlsPort.address() + "/" + name;
+  return origin() + "/" + name;
 }
 
 std::string Nginx::plainUrl(const std::string& name) const {

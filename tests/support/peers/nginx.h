@@ -45,7 +45,8 @@ class Nginx {
   /// Where the file `name` is served from, for one that is too large for `serve`.
   std::string pathOf(const std::string& name) const;
 
-  /// "https://127.0.0.1:4711/" + `name`
+  /// "https://127.0.0.1:4711"
+  std::string origin() const { return "https://" + tlsPort.address(); }
   std::string url(const std::string& name = "") const;
   std::string plainUrl(const std::string& name = "") const;
 
