@@ -4,14 +4,15 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/stand_in_host.h"
 #include "platform/process.h"
 
 using host::StandInHost;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
-using testing::SizeIs;
 
 extern "C" const char* sendFromC(decltype(&processMessage) process, const char* name,
                                  const char* payload, ReleaseFunction* outRelease);
@@ -22,6 +23,12 @@ bool libraryIsLoaded() {
   void* handle = ::dlopen(MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
   if (handle) ::dlclose(handle);
   return handle;
+}
+
+std::vector<std::string> takeRequestNames(StandInHost& host) {
+  std::vector<std::string> names;
+  for (const host::Request& request : host.requests.take()) names.push_back(request.message);
+  return names;
 }
 
 TEST(Library, ExportsOnlyItsPublicSymbols) {
@@ -47,8 +54,10 @@ TEST(Library, WorksFromInitializeToFinalizeAsOftenAsTheHostLikes) {
   for (int life = 0; life < 2; ++life) {
     EXPECT_EQ(host.initialize(), 0);
     EXPECT_EQ(host.initialize(), 0);
-    EXPECT_THAT(host.requestsNamed("LocalizeData"), SizeIs(6));
-    EXPECT_EQ(host.requests.take().back().message, "GetApplicationVersion");
+    EXPECT_THAT(
+        takeRequestNames(host),
+        ElementsAre("GetLocalConfigXmlPath", "LocalizeData", "LocalizeData", "LocalizeData",
+                    "LocalizeData", "LocalizeData", "LocalizeData", "GetApplicationVersion"));
 
     EXPECT_EQ(host.deliver("SignInComplete"), "Success");
     host.post("%s%n");
@@ -56,7 +65,22 @@ TEST(Library, WorksFromInitializeToFinalizeAsOftenAsTheHostLikes) {
               (host::LogLine{20, "NotificationManager", "ProcessMessageManager", "MethodNotFound",
                              "", "WARN: %s%n message is not defined"}));
     EXPECT_EQ(host.finalize(), 0);
+    host.requests.take();
+    host.logLines.take();
   }
+}
+
+TEST(Library, UndoesAStartThatThrows) {
+  StandInHost host(MODULE_PATH);
+  host.setResponder("GetLocalConfigXmlPath", [](const auto&) -> std::string { throw 42; });
+  EXPECT_EQ(host.initialize(), 0);
+  EXPECT_EQ(host.deliver("SignInComplete"), "Success");
+  EXPECT_THAT(takeRequestNames(host), ElementsAre("GetLocalConfigXmlPath"));
+
+  host.setReply("GetLocalConfigXmlPath", std::nullopt);
+  host.initialize();
+  host.deliver("SignInComplete");
+  EXPECT_THAT(takeRequestNames(host), Contains("RegisterObservers"));
 }
 
 TEST(Library, UnloadsAfterFinalizeWhileTheHostsThreadLivesOn) {

@@ -6,6 +6,7 @@
 #include "module/core/host_messages.h"
 #include "module/frame/host_components.h"
 #include "module/frame/module_log.h"
+#include "utility/scope_exit.h"
 #include "utility/xml_parser.h"
 
 namespace {
@@ -38,6 +39,10 @@ int NotificationManager::initialize(const char* initXml, InitializationStructure
   }
 
   platform::libraryIsRunning = true;
+  // A start that throws is undone, or the modules would take messages without the clients.
+  const TAVOUtils::ScopeExit undoUnlessStarted([this] {
+    if (!started) deleteModules();
+  });
   ProcessMessageManager::initialize(initXml, host);
   appletInstanceID = "1";
   registerHostMessages();
@@ -81,12 +86,16 @@ void NotificationManager::startHostClients() {
 int NotificationManager::finalize(const char* /*xml*/) {
   kLog.trace("finalize called");
   finalizeModules();
+  deleteModules();
+  return 0;
+}
+
+void NotificationManager::deleteModules() {
   started = false;
   platform::libraryIsRunning = false;
   // Unlisted first: neither a late message nor a module's destructor may find a deleted module.
   moduleFunctionMapper.clear();
   for (auto& module : std::exchange(modules, {})) module.reset();
-  return 0;
 }
 
 bool NotificationManager::processMessage(const std::string& name, const std::string& xmlData,

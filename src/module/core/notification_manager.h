@@ -88,6 +88,8 @@ class NotificationManager : public ProcessMessageManager {
 
   static void registerHostMessages();
   void addBuiltInModules();
+  /// No thread of a module may be running.
+  void deleteModules();
   /// The first module of that type, or null.
   NotificationManagerBase* findModule(const std::string& type) const;
   void startHostClients();

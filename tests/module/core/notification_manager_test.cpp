@@ -152,9 +152,11 @@ TEST_F(Manager, AModuleAnswersItsOwnMessagesUntilItIsFinalized) {
 }
 
 TEST_F(Manager, NoExceptionReachesTheHost) {
+  start();
+  EXPECT_EQ(host.deliver("SignedOut", "throw"), "Failure");
+  host.finalize();
   host.setResponder("LocalizeData", [](const auto&) -> std::string { throw 42; });
   EXPECT_EQ(host.initialize(), 0);
-  EXPECT_EQ(host.deliver("SignedOut", "throw"), "Failure");
   EXPECT_THAT(takeLog(), IsSupersetOf({"50 /: Exception in initialize: unknown exception",
                                        "50 /: Exception in processMessage: 100%s"}));
 
