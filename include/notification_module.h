@@ -62,7 +62,8 @@ typedef const char* (*HostSendFunction)(const MessageStruct* message, ReleaseFun
 typedef void (*HostLogFunction)(int level, const char* module, const char* component,
                                 const char* tagA, const char* tagB, const char* format, ...);
 
-/* The host's callbacks. Any may be null; the others must stay valid until `finalize` returns. */
+/* The host's callbacks. Any may be null. The others must stay valid until the host's last call of
+ * the module returns: a message that arrives after `finalize` is still logged. */
 typedef struct InitializationStructure {
   uint64_t reserved; /* not read */
   HostSendFunction hostSendMessage;
@@ -90,7 +91,8 @@ NOTIFICATION_MODULE_EXPORT int finalize(const char* xml);
 }
 #endif
 
-/* Hosts are built apart from the module, so the layouts never change. */
+/* Hosts are built apart from the module, so the layouts never change. C before C11 cannot check. */
+#if defined(__cplusplus) || __STDC_VERSION__ >= 201112L
 #define NOTIFICATION_MODULE_PIN(record, field, offset) \
   static_assert(offsetof(record, field) == (offset), #record "." #field " has moved")
 
@@ -119,3 +121,4 @@ NOTIFICATION_MODULE_PIN(InitializationStructure, hostFunction3, 24);
 NOTIFICATION_MODULE_PIN(InitializationStructure, hostFunction4, 32);
 
 #undef NOTIFICATION_MODULE_PIN
+#endif
