@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/xml_text.h"
+
 namespace host {
 namespace {
 
@@ -31,12 +33,10 @@ bool holds(const std::string& text, const std::string& part) {
 
 /// The request's element "data" reads "$$$/key=English text".
 std::optional<std::string> localizeInEnglish(const Request& request) {
-  const std::string& xml = request.xmlData;
-  const auto equalsSign = xml.find('=', xml.find("<data>"));
+  const std::string text = xml::textOf(request.xmlData, "data");
+  const auto equalsSign = text.find('=');
   if (equalsSign == std::string::npos) return std::nullopt;
-  const auto start = equalsSign + 1;
-  return "<localizedData><data>" + xml.substr(start, xml.find("</data>") - start) +
-         "</data></localizedData>";
+  return xml::branch("localizedData", xml::leaf("data", text.substr(equalsSign + 1)));
 }
 
 }  // namespace

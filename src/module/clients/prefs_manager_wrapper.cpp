@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "module/flag_word.h"
 #include "module/frame/host_components.h"
 #include "utility/strings/string_utils.h"
 #include "utility/xml_builder.h"
@@ -12,10 +13,6 @@ namespace {
 
 constexpr const char* kSuccess = "Success";
 constexpr std::string_view kSchemeSeparator = "://";
-
-const char* wordFor(bool flag) {
-  return flag ? "true" : "false";
-}
 
 /// The length of the scheme with its separator; 0 when `url` has none.
 std::size_t schemeLength(const std::string& url) {
@@ -58,7 +55,7 @@ bool PrefsManagerWrapper::request(const char* message, const Items& items, bool 
 
 bool PrefsManagerWrapper::getValue(const std::string& key, const std::string& defaultValue,
                                    std::string& value, bool global) {
-  const Items items{{"key", key}, {"default", defaultValue}, {"encrypted", wordFor(encrypted)}};
+  const Items items{{"key", key}, {"default", defaultValue}, {"encrypted", flagWord(encrypted)}};
   return request("GetValue", items, global, value);
 }
 
@@ -66,8 +63,8 @@ bool PrefsManagerWrapper::setValue(const std::string& key, const std::string& va
                                    bool global) {
   const Items items{{"key", key},
                     {"value", value},
-                    {"encrypted", wordFor(encrypted)},
-                    {"persist", wordFor(persist)}};
+                    {"encrypted", flagWord(encrypted)},
+                    {"persist", flagWord(persist)}};
   std::string reply;
   return request("SetValue", items, global, reply) && reply == kSuccess;
 }
@@ -79,7 +76,7 @@ bool PrefsManagerWrapper::save(bool /*ignored*/) {
 
 bool PrefsManagerWrapper::clearPrefCache(bool global) {
   std::string reply;
-  return request("ClearPrefCache", {{"encrypted", wordFor(encrypted)}}, global, reply);
+  return request("ClearPrefCache", {{"encrypted", flagWord(encrypted)}}, global, reply);
 }
 
 bool PrefsManagerWrapper::getVEXOConfigXmlPath(std::string& out) {

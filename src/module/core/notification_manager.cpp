@@ -13,6 +13,9 @@ namespace {
 
 constexpr ModuleLog kLog("NotificationManager");
 
+/// There is one manager, so its id does not depend on the start-up XML.
+constexpr const char* kInstanceID = "1";
+
 std::string typeOf(NotificationManagerBase& module) {
   std::string type;
   module.getModuleType(type);
@@ -44,7 +47,7 @@ int NotificationManager::initialize(const char* initXml, InitializationStructure
     if (!started) deleteModules();
   });
   ProcessMessageManager::initialize(initXml, host);
-  appletInstanceID = "1";
+  appletInstanceID = kInstanceID;
   registerHostMessages();
   initializeModules();
   startHostClients();

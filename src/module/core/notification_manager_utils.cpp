@@ -6,10 +6,11 @@
 #include "utility/three_way.h"
 
 std::int64_t NotificationManagerUtils::getVersionFromString(const std::string& version) {
+  constexpr int kFieldCount = 4;
   constexpr int kFieldBits = 16;
   std::vector<std::string> parts;
   StringUtils::SplitStrings(parts, version, ".");
-  parts.resize(4);
+  parts.resize(kFieldCount);
 
   // The sign of a negative part fills all the bits above it.
   std::int64_t packed = 0;

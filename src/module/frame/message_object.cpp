@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "module/flag_word.h"
 #include "utility/xml_parser.h"
 
 using TAVOUtils::XMLParser;
@@ -121,7 +122,7 @@ std::string MessageObject::ConvertToXMLString() const {
 
     for (const Text& text : kTexts) command.addChildToNode(text.name, this->*text.member, root);
     for (const Flag& flag : kFlags) {
-      command.addChildToNode(flag.name, this->*flag.member ? "true" : "false", root);
+      command.addChildToNode(flag.name, flagWord(this->*flag.member), root);
     }
     addPayload(command, root, xmlData);
 

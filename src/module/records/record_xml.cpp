@@ -1,5 +1,6 @@
 #include "module/records/record_xml.h"
 
+#include "module/flag_word.h"
 #include "utility/strings/string_utils.h"
 
 namespace records {
@@ -20,7 +21,7 @@ void FieldWriter::operator()(const char* name, const std::string& text) const {
 }
 
 void FieldWriter::operator()(const char* name, bool flag) const {
-  parent.add(name, flag ? "true" : "false");
+  parent.add(name, flagWord(flag));
 }
 
 void FieldWriter::operator()(const char* name, int number) const {

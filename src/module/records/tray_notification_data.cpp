@@ -1,5 +1,6 @@
 #include "module/records/tray_notification_data.h"
 
+#include "module/flag_word.h"
 #include "module/records/record_xml.h"
 #include "module/records/word_table.h"
 #include "utility/strings/string_utils.h"
@@ -22,7 +23,7 @@ constexpr WordTable kIcons{
 /// The words of a flag that is read in capitals too.
 struct AnyCaseFlag {
   static bool valueOf(const std::string& text) { return StringUtils::ToLower(text) == "true"; }
-  static std::string textOf(bool flag) { return flag ? "true" : "false"; }
+  static std::string textOf(bool flag) { return flagWord(flag); }
 };
 
 constexpr auto kFields = [](auto& notification, const auto& field) {
