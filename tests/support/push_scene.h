@@ -12,6 +12,7 @@
 #include "host/xml_text.h"
 #include "support/bytes.h"
 #include "support/eventually.h"
+#include "support/flattened.h"
 #include "support/peers/certificate.h"
 #include "support/peers/scripted_server.h"
 #include "support/peers/squid.h"
@@ -20,15 +21,6 @@
 namespace support {
 
 using Texts = std::vector<std::string>;
-
-/// `xml` without its declaration, its line breaks and its indentation.
-inline std::string flattened(std::string xml) {
-  if (xml.starts_with("<?")) xml.erase(0, xml.find("?>") + 2);
-  for (auto at = xml.find('\n'); at != std::string::npos; at = xml.find('\n', at)) {
-    xml.erase(at, xml.find_first_not_of(' ', at + 1) - at);
-  }
-  return xml;
-}
 
 /// All that surrounds a push: an initialised module in a desktop, and an asset server that wants
 /// the user's token. When it goes, it fails the test if a secret is in any log.
