@@ -16,6 +16,8 @@ namespace {
 
 constexpr mode_t kModeBeforeUmask = 0666;
 constexpr std::size_t kReadChunkSize = 16384;
+// For a larger write the kernel looks for huge pages, which a virtual machine is slow to provide.
+constexpr std::size_t kLargestWrite = 0x20000;
 
 int flagsFor(File::Mode mode) {
   switch (mode) {
@@ -36,7 +38,8 @@ int flagsFor(File::Mode mode) {
 /// Calls `writeSome(rest, done)` until it has taken all of `bytes`.
 std::error_code writeAll(std::string_view bytes, auto writeSome) {
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t count = retryIfInterrupted([&] { return writeSome(bytes.substr(done), done); });
+    const std::string_view piece = bytes.substr(done, kLargestWrite);
+    const ssize_t count = retryIfInterrupted([&] { return writeSome(piece, done); });
     if (count < 0) return lastError();
     done += count;
   }
