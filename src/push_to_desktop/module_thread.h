@@ -5,9 +5,6 @@
 
 namespace p2d {
 
-/// Runs `work`, and logs what it throws. False when it threw.
-bool runGuarded(const std::function<void()>& work);
-
 /// One of the module's own threads, which no exception leaves. It is held from `start` to `join`,
 /// even when it has ended. The host's thread calls it.
 class ModuleThread {

@@ -30,11 +30,6 @@ std::string configuredAssetServer() {
 
 }  // namespace
 
-PushToDesktopManager::~PushToDesktopManager() {
-  setCanContinueThread(false);
-  wakeWorker();
-}
-
 PushToDesktopManager* PushToDesktopManager::find() {
   return NotificationManager::GetInstance()->getPushToDesktopManagerObj();
 }
@@ -69,6 +64,7 @@ bool PushToDesktopManager::finalizeModule() {
 
 bool PushToDesktopManager::startProcessing() {
   kLog.info("PushToDesktopManager::startProcessing");
+  // A sign-out on the worker's own thread has left the last session unfinished.
   if (worker.isHeld() && !CanContinueThread()) endSession();
   if (!isRegistered) registerMessagesWithCmdCntr();
   registerMessagesWithGq();

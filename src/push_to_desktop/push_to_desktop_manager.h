@@ -17,16 +17,14 @@
 /// The module that takes files from the user's other devices. From sign-in to sign-out it queues
 /// the notifications that the host delivers, and one worker thread carries them out in turn.
 ///
-/// The notification manager owns it. The host's thread calls it, one message at a time, unless an
-/// operation says otherwise. The host may also deliver a message from inside one of the worker's
-/// requests.
+/// The notification manager owns it, and calls `finalizeModule` before it deletes it. The host's
+/// thread calls it, one message at a time, unless an operation says otherwise. A resume or a
+/// sign-out may also come from inside one of the worker's requests.
 ///
 /// The main lock is taken before any other. The thread-state lock and the shared-data lock are held
 /// for one access, and never during a call to the host.
 class PushToDesktopManager : public NotificationManagerBase {
  public:
-  ~PushToDesktopManager() override;
-
   /// The notification manager's module; null before `initialize` and after `finalize`.
   /// Any thread may call it.
   static PushToDesktopManager* find();
@@ -144,7 +142,6 @@ class PushToDesktopManager : public NotificationManagerBase {
   MessageQueue queue{"QVN.NotificationManager.P2D.MessageQueue.LOCK.ID"};
   TAVOUtils::UniqueEvent wakeUp{TAVOUtils::EventUtils::CreateEvnt()};
 
-  // Last, so that their threads have ended before anything else goes.
   P2DHistoricalNotificationsFetcher historicalFetcher;
   p2d::ModuleThread worker;
 };

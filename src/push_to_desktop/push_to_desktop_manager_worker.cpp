@@ -7,6 +7,7 @@
 #include "module/core/notification_manager.h"
 #include "module/frame/host_components.h"
 #include "module/frame/module_log.h"
+#include "module/frame/run_guarded.h"
 #include "platform/clock.h"
 #include "push_to_desktop/open_asset.h"
 #include "push_to_desktop/protocol.h"
@@ -98,7 +99,7 @@ void sendAnalyticsEvent(NotificationBase& notification) {
 void* PushToDesktopManager::WorkerThreadProc(void* module) {
   auto& self = *static_cast<PushToDesktopManager*>(module);
   while (self.CanContinueThread() && !isProcessExiting()) {
-    p2d::runGuarded([&] {
+    runGuarded("WorkerThreadProc", [&] {
       if (self.IsThreadPaused() || self.handleNextMessage()) self.waitForWork();
     });
   }
@@ -113,7 +114,7 @@ bool PushToDesktopManager::handleNextMessage() {
 
   for (const auto& notification : orderByTimestamp(document, elements)) {
     if (isProcessExiting()) return false;
-    if (!p2d::runGuarded([&] { parseNotification(notification.second); })) {
+    if (!runGuarded("parseNotification", [&] { parseNotification(notification.second); })) {
       // It may have paused the worker for a question that the user never got.
       resumeProcessing();
     } else if (p2d::waitsForUser(lastError)) {

@@ -1,35 +1,20 @@
-#include <exception>
-
 #include "module/frame/message_object.h"
 #include "module/frame/module_log.h"
 #include "module/frame/process_message_manager.h"
 #include "module/frame/process_message_output.h"
+#include "module/frame/run_guarded.h"
 #include "notification_module.h"
 
 namespace {
 
 constexpr ModuleLog kLog("");
 
-void reportException(const char* entryPoint, const char* reason) noexcept {
-  try {
-    kLog.error("Exception in %s: %s", entryPoint, reason);
-  } catch (...) {
-    // The host's log callback throws too, so there is nobody left to tell.
-  }
-}
-
-/// The result of `body`, or `fallback` when it throws: an exception that left a C function would
-/// end the host.
+/// The result of `body`, or `fallback` when it throws.
 template <class Result>
 Result guarded(const char* entryPoint, Result fallback, auto body) noexcept {
-  try {
-    return body();
-  } catch (const std::exception& exception) {
-    reportException(entryPoint, exception.what());
-  } catch (...) {
-    reportException(entryPoint, "unknown exception");
-  }
-  return fallback;
+  Result result = fallback;
+  runGuarded(entryPoint, [&] { result = body(); });
+  return result;
 }
 
 ProcessMessageManager* managerFor(const MessageObject& message) {
