@@ -10,10 +10,14 @@
 
 #include "host/desktop.h"
 #include "host/stand_in_host.h"
+#include "host/xml_text.h"
 #include "platform/clock.h"
+#include "push_to_desktop/protocol.h"
 #include "push_to_desktop/push_to_desktop_manager.h"
 
 namespace {
+
+using host::xml::branch;
 
 constexpr int kClockSpeed = 1'000'000;
 
@@ -21,8 +25,8 @@ class Session {
  public:
   Session() {
     // No folder can be made there, so every push ends just short of its download.
-    ::setenv("HOME", "/dev/null",
-             /*replace=*/1);  // NOLINT(concurrency-mt-unsafe): none is busy yet
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread is busy yet
+    ::setenv("HOME", "/dev/null", /*replace=*/1);
     platform::Clock::setSpeed(kClockSpeed);
     host.initialize();
   }
@@ -51,9 +55,7 @@ class Session {
   }
 
   void send(const host::Push& push) {
-    host.deliver(
-        "vexo.NotificationManager.P2D.Notifications.Data",
-        "<notifications><notification>" + push.fields() + "</notification></notifications>");
+    host.deliver(p2d::kDataMessage, branch("notifications", branch("notification", push.fields())));
   }
 
   host::StandInHost host{{&initialize, &processMessage, &finalize}};

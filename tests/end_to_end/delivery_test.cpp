@@ -54,6 +54,7 @@ TEST_F(Delivery, DownloadsTheFileAndOpensItWithTheProduct) {
   ASSERT_THAT(targetsAskedOf(server), ElementsAre("/temp/files/picture.png"));
   const support::Request get = server.requests()[0];
   EXPECT_EQ(get.method, "GET");
+  EXPECT_EQ(get.fields.find("Authorization"), std::string("Bearer ") + kToken);
   EXPECT_EQ(get.fields.find("x-api-key"), host::Desktop::kClientId);
   EXPECT_THAT(get.fields.find("X-Request-Id").value_or(""), MatchesRegex(kGuid));
 
@@ -290,7 +291,7 @@ TEST_F(Delivery, AsksForExactlyTheAssetAndHandsOverTheFileThatItWrote) {
 }
 
 TEST_F(Delivery, ChoosesTheServerOfTheCloudThenTheFeatureThenTheConfiguration) {
-  const std::string address = addressOf(server);
+  const std::string address = server.origin();
   int count = 0;
   const auto serverUsedFor = [&](const std::string& cloudId) {
     const std::string id = std::to_string(++count);

@@ -65,7 +65,7 @@ TEST_F(DownloadFailure, SendsTheTokenNeitherWithoutAnAddressNorToAnUntrustedServ
 
   const support::ScriptedServer impostor(support::Certificate(support::scratchPath("impostor")),
                                          [](const support::Request&) { return support::Reply{}; });
-  desktop.signIn(addressOf(impostor));
+  desktop.signIn(impostor.origin());
   EXPECT_THAT(lastReportAfter({.id = "untrusted"}), StartsWith(kGenericError));
   EXPECT_THAT(impostor.requests(), IsEmpty());
 }

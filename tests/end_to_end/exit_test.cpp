@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "host/desktop.h"
 #include "host/stand_in_host.h"
@@ -12,7 +13,7 @@
 namespace {
 
 /// Exits in the middle of a download, and holds the process up after the library's static objects
-/// have had their turn, until the module's threads have finished the job. Exits with 0 if they do.
+/// have had their turn. Exits with 0 if the module's threads finish that push and begin no other.
 [[noreturn]] void exitDuringADownload() {
   const support::Certificate certificate(support::scratchPath("tls"));
   support::setEnvironment("SSL_CERT_FILE", certificate.file);
@@ -30,14 +31,15 @@ namespace {
   desktop.install("VIEW", {.launchPath = "/bin/true"});
   host.initialize();
   desktop.signIn(server.url("assets"));
-  desktop.send(host::Push{.id = "in hand", .arguments = {"[LOCALE]"}});
+  desktop.send(
+      std::vector<host::Push>{{.id = "in hand", .arguments = {"[LOCALE]"}}, {.id = "next"}});
 
   lastWords = [&] {
     server.release();
     const bool launched =
         desktop.waitUntilHandled("in hand") && desktop.trayNotifications.all().empty();
     host.finalize();
-    std::_Exit(launched ? 0 : 1);
+    std::_Exit(launched && host.requestsNamed("PostNotifications").size() == 1 ? 0 : 1);
   };
   if (!support::eventually([&] { return !server.requests().empty(); })) std::_Exit(2);
   std::exit(3);

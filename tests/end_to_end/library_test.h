@@ -7,7 +7,5 @@
 /// The built library, loaded as a host loads it.
 class LibraryTest : public testing::Test, public support::PushScene {
  protected:
-  static constexpr const char* kLaunched = "LAUNCH_COMPLETE SUCCESS";
-
   LibraryTest() : PushScene(std::string(MODULE_PATH)) {}
 };

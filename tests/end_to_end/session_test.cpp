@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -122,40 +120,6 @@ TEST_F(Session, HasOneSleepingThreadWhileIdle) {
 
   host.deliver("SignedOut");
   EXPECT_TRUE(eventually([&] { return modulesThreads().empty(); }));
-}
-
-/// Exits while the worker waits for the apps panel, which answers only when the library's static
-/// objects have gone. The process then lingers until the worker has ended.
-[[noreturn]] void exitWhileBusy() {
-  static const support::PushScene* lastScene = nullptr;
-  static std::size_t hostsThreads = 0;
-  static std::atomic<bool> staticsAreGone = false;
-  static constexpr auto modulesThreadsBecome = [](std::size_t count) {
-    return eventually([&] { return entriesOf("/proc/self/task").size() == hostsThreads + count; });
-  };
-  std::atexit([] {
-    staticsAreGone = true;
-    const bool isSound = modulesThreadsBecome(0) && lastScene->reportsOn("next").empty() &&
-                         lastScene->lastReportOn("in hand") == "LAUNCH_COMPLETE SUCCESS";
-    std::_Exit(isSound ? EXIT_SUCCESS : EXIT_FAILURE);
-  });
-
-  support::PushScene scene{std::string(MODULE_PATH)};
-  lastScene = &scene;
-  hostsThreads = entriesOf("/proc/self/task").size();
-  scene.host.setResponder("GetProductInfo", [](const host::Request&) {
-    EXPECT_TRUE(eventually([] { return staticsAreGone.load(); }));
-    return "<output><status>success</status><appInfoList><appInfo><version>1</version>"
-           "<appLaunchPath>/bin/true</appLaunchPath></appInfo></appInfoList></output>";
-  });
-  scene.signIn();
-  scene.desktop.send(std::vector<host::Push>{{.id = "in hand"}, {.id = "next"}});
-  if (!scene.host.waitForRequest("GetProductInfo") || !modulesThreadsBecome(1)) std::abort();
-  std::exit(EXIT_FAILURE);
-}
-
-TEST(Host, MayExitWithoutFinalizeWhileTheWorkerIsBusy) {
-  EXPECT_EXIT(exitWhileBusy(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace

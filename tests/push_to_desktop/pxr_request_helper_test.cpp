@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/push_scene.h"
+#include "support/flattened.h"
 
 namespace {
 

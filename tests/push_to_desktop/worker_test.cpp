@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/system_tools.h"
 #include "platform/user.h"
-#include "push_to_desktop/build_settings.h"
 #include "push_to_desktop/push_to_desktop_manager.h"
 #include "support/push_scene.h"
 
@@ -25,8 +25,6 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
 using testing::StartsWith;
-
-constexpr const char* kLaunched = "LAUNCH_COMPLETE SUCCESS";
 
 class Worker : public testing::Test, public support::PushScene {
  protected:
@@ -64,19 +62,33 @@ class Worker : public testing::Test, public support::PushScene {
   /// Unlike a sign-in, this does not resume the worker.
   void regainNetwork() {
     platform::Clock::setSpeed(1);
-    host.deliver("UserContextData", std::string(R"(<feature-response><feature-entry id=")") +
-                                        p2d::kAssetServerFeatureKey +
-                                        R"(" state="ENABLED"><data>)" + addressOf(server) +
-                                        "</data></feature-entry></feature-response>");
+    desktop.announceAssetServer(server.origin());
   }
 
-  /// Delivers a message on the calling thread, as a host with a nested event loop does.
-  static void deliverHere(const char* message) {
-    PushToDesktopManager::find()->processIncomingMessage(message, "");
+  /// Root gives up its rights until the test ends.
+  void becomeAnOrdinaryUser() {
+    if (platform::realUserId() != 0) return;
+    platform::setConsoleUser({{.id = 4711}});
+    notAsRoot.emplace();
+    platform::setConsoleUser(std::nullopt);
   }
 
   const support::Port closedPort;
+  std::optional<platform::ConsoleUserScope> notAsRoot;
 };
+
+TEST_F(Worker, NeedsNoRightsOfRoot) {
+  platform::replaceSystemTool(platform::SystemTool::Opener, "/bin/true");
+  for (const auto& entry : fs::recursive_directory_iterator(support::scratchPath())) {
+    fs::permissions(entry, fs::perms::all);
+  }
+  becomeAnOrdinaryUser();
+
+  carryOut({});
+
+  EXPECT_EQ(lastReportOn("push-1"), kLaunched);
+  EXPECT_TRUE(support::readFile(downloadedFiles().at(0)) == asset);
+}
 
 TEST_F(Worker, WaitsForTheUserWhenThereIsNoNetwork) {
   for (const std::string answer : {"NoNetworkErrorRetry", "NoNetworkErrorRetryCancel"}) {
@@ -91,8 +103,12 @@ TEST_F(Worker, WaitsForTheUserWhenThereIsNoNetwork) {
 
     const auto alert = host.waitForRequest("ShowAlert");
     ASSERT_TRUE(alert);
-    EXPECT_EQ(textOf(alert->xmlData, "onActionMessage"), "NoNetworkErrorRetry");
-    EXPECT_EQ(textOf(alert->xmlData, "isModal"), "true");
+    const auto field = [&](const char* name) { return textOf(alert->xmlData, name); };
+    EXPECT_EQ(field("visibilityState"), "no_network");
+    EXPECT_EQ(field("showIcon"), "true");
+    EXPECT_EQ(field("iconType"), "warn");
+    EXPECT_EQ(field("isModal"), "true");
+    EXPECT_EQ(field("onActionMessage"), "NoNetworkErrorRetry");
     platform::Clock::sleepFor(30s);
     EXPECT_THAT(host.requestsNamed("PostNotifications"), SizeIs(2));
     EXPECT_EQ(lastReportOn(answer + "2"), "DOWNLOADING_ASSET INPROGRESS");
@@ -137,7 +153,8 @@ TEST_F(Worker, LeavesNothingOfOneUserForTheNext) {
          host.post("SignedOut");
          EXPECT_TRUE(eventually([] { return !PushToDesktopManager::find()->CanContinueThread(); }));
        }},
-      {"on the worker's own thread", [] { deliverHere("SignedOut"); }},
+      {"on the worker's own thread, as from a nested event loop",
+       [] { PushToDesktopManager::find()->processIncomingMessage("SignedOut", ""); }},
   };
   for (const auto& [where, signOut] : signOuts) {
     SCOPED_TRACE(where);
@@ -175,6 +192,23 @@ TEST_F(Worker, GoesOnAfterAnException) {
   EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("same message", "next message"));
 }
 
+void failingLog(int /*level*/, const char* /*module*/, const char* /*component*/,
+                const char* /*tagA*/, const char* /*tagB*/, const char* format, ...) {
+  const std::string_view text = format;
+  if (text.starts_with("Invalid URI") || text.starts_with("Exception")) throw std::bad_alloc();
+}
+
+TEST_F(Worker, GoesOnWhenEvenTheLogOfAnExceptionThrows) {
+  InitializationStructure callbacks = host::StandInHost::callbacks();
+  callbacks.hostLogMessage = &failingLog;
+  host.initialize(host::StandInHost::kStartUpXml, callbacks);
+
+  desktop.send(host::Push{.id = "throws", .uri = "relative"});
+  carryOut({.id = "next"});
+
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("next"));
+}
+
 TEST_F(Worker, AsksFiftyTimesForAToken) {
   const std::string profile = std::string("<profileData><AccessToken><![CDATA[") + kToken;
   std::atomic<int> asked = 0;
@@ -195,11 +229,9 @@ TEST_F(Worker, AsksFiftyTimesForAToken) {
 }
 
 TEST_F(Worker, TellsTheSenderThatTheFolderMayNotBeWritten) {
-  std::optional<platform::ConsoleUserScope> notAsRoot;
   onceTheFolderExists([&](const fs::path& folder) {
     fs::permissions(folder, fs::perms{0555});
-    if (platform::realUserId() == 0) platform::setConsoleUser({{.id = 4711}});
-    notAsRoot.emplace();
+    becomeAnOrdinaryUser();
   });
 
   carryOut({});

@@ -17,6 +17,7 @@
 #include "support/peers/scripted_server.h"
 #include "support/peers/squid.h"
 #include "support/sandbox.h"
+#include "utility/strings/string_utils.h"
 
 namespace support {
 
@@ -27,6 +28,7 @@ using Texts = std::vector<std::string>;
 class PushScene {
  public:
   static constexpr const char* kToken = "secret-access-token";
+  static constexpr const char* kLaunched = "LAUNCH_COMPLETE SUCCESS";
 
   /// `module` is what a `host::StandInHost` takes.
   explicit PushScene(const auto& module) : host(module) {
@@ -41,16 +43,12 @@ class PushScene {
     std::string logs;
     for (const auto& line : host.logLines.all()) logs += line.text + "\n";
     for (const auto& file : filesUnder(homePath("Library/Logs"))) logs += readFile(file);
-    EXPECT_THAT(logs, testing::Not(testing::HasSubstr(kToken)));
-    EXPECT_THAT(logs, testing::Not(testing::HasSubstr(Squid::kPassword)));
+    for (const std::string& secret : Texts{kToken, Squid::kPassword, proxyLoginAsSent()}) {
+      EXPECT_THAT(logs, testing::Not(testing::HasSubstr(secret)));
+    }
   }
 
-  static std::string addressOf(const ScriptedServer& server) {
-    const std::string url = server.url();
-    return url.substr(0, url.size() - 1);
-  }
-
-  void signIn() { desktop.signIn(addressOf(server)); }
+  void signIn() { desktop.signIn(server.origin()); }
 
   /// Sends the push and waits until the module has finished with it.
   void carryOut(const host::Push& push) {
@@ -64,8 +62,8 @@ class PushScene {
     for (const host::Report& report : desktop.reports.all()) {
       if (report.pushId != pushId) continue;
       texts.push_back(report.stage + " " + report.status);
-      if (!report.errorType.empty())
-        texts.back() += " " + report.errorType + " " + report.errorCode;
+      if (report.errorType.empty()) continue;
+      texts.back() += " " + report.errorType + " " + report.errorCode;
     }
     return texts;
   }
@@ -121,6 +119,13 @@ class PushScene {
   host::Desktop desktop{host, kToken};
 
  private:
+  static std::string proxyLoginAsSent() {
+    const std::string login = std::string(Squid::kUser) + ":" + Squid::kPassword;
+    std::string encoded;
+    StringUtils::EncodeDataInBase64(login.data(), static_cast<int>(login.size()), encoded);
+    return encoded;
+  }
+
   static Certificate trusted(Certificate certificate) {
     setEnvironment("SSL_CERT_FILE", certificate.file);
     return certificate;

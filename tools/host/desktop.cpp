@@ -92,11 +92,15 @@ Desktop::~Desktop() {
   host.finalize();
 }
 
-void Desktop::signIn(const std::string& assetServer) {
+void Desktop::announceAssetServer(const std::string& assetServer) {
   const std::string entry = std::string(R"(<feature-entry state="ENABLED" id=")") +
                             p2d::kAssetServerFeatureKey + R"(">)" + leaf("data", assetServer) +
                             "</feature-entry>";
   host.deliver("UserContextData", branch("feature-response", entry));
+}
+
+void Desktop::signIn(const std::string& assetServer) {
+  announceAssetServer(assetServer);
   host.deliver("SignInComplete");
 }
 

@@ -69,7 +69,8 @@ class Desktop {
   Desktop(StandInHost& host, const std::string& accessToken);
   ~Desktop();
 
-  /// Names the asset server, as scheme, host and port, and signs the user in.
+  /// Both name the asset server, as scheme, host and port.
+  void announceAssetServer(const std::string& assetServer);
   void signIn(const std::string& assetServer);
   void install(const std::string& product, const Installation& installation);
 

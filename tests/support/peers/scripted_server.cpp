@@ -178,8 +178,8 @@ ScriptedServer::~ScriptedServer() {
   acceptor.join();
 }
 
-std::string ScriptedServer::url(const std::string& name) const {
-  return (tls ? "https://" : "http://") + port.address() + "/" + name;
+std::string ScriptedServer::origin() const {
+  return (tls ? "https://" : "http://") + port.address();
 }
 
 std::vector<Request> ScriptedServer::requests() const {

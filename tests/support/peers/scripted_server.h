@@ -77,8 +77,9 @@ class ScriptedServer {
   ScriptedServer(const Certificate& certificate, Script script);
   ~ScriptedServer();
 
-  /// "http://127.0.0.1:4711/" + `name`, or the same with "https".
-  std::string url(const std::string& name = "") const;
+  /// "http://127.0.0.1:4711", or the same with "https".
+  std::string origin() const;
+  std::string url(const std::string& name = "") const { return origin() + "/" + name; }
 
   /// A request is here before its answer begins.
   std::vector<Request> requests() const;
