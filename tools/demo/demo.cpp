@@ -46,6 +46,7 @@ std::string contentOf(const fs::path& path) {
 
 // NOLINTBEGIN(concurrency-mt-unsafe): no other thread has started yet.
 void prepareEnvironment(const fs::path& home, const support::Certificate& certificate) {
+  fs::remove_all(home);
   fs::create_directories(home);
   ::setenv("HOME", home.c_str(), /*replace=*/1);
   ::setenv("SSL_CERT_FILE", certificate.file.c_str(), /*replace=*/1);
@@ -59,8 +60,9 @@ host::Report followReports(const host::Desktop& desktop) {
     const auto report = desktop.reports.waitForNumber(number);
     if (!report) throw std::runtime_error("the module has stopped reporting");
     std::cout << "  " << std::left << std::setw(kStageWidth) << report->stage << report->status;
-    if (!report->errorType.empty())
+    if (!report->errorType.empty()) {
       std::cout << ' ' << report->errorType << ' ' << report->errorCode;
+    }
     std::cout << std::endl;
     if (report->isLast()) return *report;
   }
@@ -102,10 +104,12 @@ bool checkDownload(const fs::path& home, const fs::path& name, const std::string
               << (intact ? "The bytes match.\n" : "The bytes differ.\n");
     return intact;
   }
+  std::cout << "No file of that name has landed.\n";
   return false;
 }
 
 bool runDemo(const Arguments& arguments) {
+  // Read first: it may lie in the home folder of the last run, which is about to go.
   const std::string bytes = contentOf(arguments.file);
   const std::string token = platform::newUuid();
   const fs::path home = arguments.scratch / "home";
@@ -119,8 +123,7 @@ bool runDemo(const Arguments& arguments) {
     return authorized ? support::Reply::file(request, bytes)
                       : support::Reply{.status = kUnauthorized};
   });
-  std::string address = server.url();
-  address.pop_back();
+  const std::string address = server.origin();
 
   std::cout << "Sending " << arguments.file.filename().string() << " by way of " << address << '\n';
   const bool launched = pushToDesktop(arguments, address, token);
