@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "download/library/download_logger.h"
-#include "platform/disk_quota.h"
 #include "platform/error_numbers.h"
 #include "platform/user.h"
 
@@ -11,18 +10,18 @@ namespace {
 
 constexpr platform::UserId kRoot = 0;
 
-QuotaResult bytesLeftOf(const platform::DiskQuota& quota, std::uint64_t& availableBytes) {
+QuotaResult reportBytesLeft(const platform::DiskQuota& quota, std::uint64_t& availableBytes) {
   downloadLog::trace("dqb_bsoftlimit (%llu) ?", quota.softLimit);
   downloadLog::trace("dqb_bhardlimit (%llu) ?", quota.hardLimit);
   downloadLog::trace("dqb_curbytes (%llu) ?", quota.used);
 
-  const std::uint64_t limit = quota.softLimit != 0 ? quota.softLimit : quota.hardLimit;
-  if (limit == 0) {
+  const auto left = bytesLeftOf(quota);
+  if (!left) {
     downloadLog::trace(
         "Note there is Quota on system and not configured or zero quotaLimit specified for this user. Treating as quota not enabled.");
     return QuotaResult::NoQuota;
   }
-  if (limit > quota.used) availableBytes = limit - quota.used;
+  availableBytes = *left;
   downloadLog::trace("outAvailableQuotaSize (%llu) ?", availableBytes);
   return QuotaResult::Limited;
 }
@@ -40,6 +39,12 @@ std::uint64_t freeSpaceAt(const char* path) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> bytesLeftOf(const platform::DiskQuota& quota) {
+  const std::uint64_t limit = quota.softLimit != 0 ? quota.softLimit : quota.hardLimit;
+  if (limit == 0) return std::nullopt;
+  return limit > quota.used ? limit - quota.used : 0;
+}
 
 QuotaResult util_GetQuotaSize(const std::string& path, std::uint64_t& availableBytes) {
   const platform::UserId user = platform::effectiveUserId();
@@ -62,7 +67,7 @@ QuotaResult util_GetQuotaSize(const std::string& path, std::uint64_t& availableB
         "Error util_GetQuotaSize got error (%d) while querying quota information. Errorno (%d). error msg -- %s",
         error);
   }
-  return bytesLeftOf(quota, availableBytes);
+  return reportBytesLeft(quota, availableBytes);
 }
 
 bool isDiskSpaceAvailable(const char* path, std::uint64_t bytesNeeded) {
