@@ -14,9 +14,12 @@ namespace {
 
 constexpr int kGzipOnlyWindowBits = MAX_WBITS + 16;
 constexpr uInt kChunkSize = 1U << 18;
+constexpr Bytef kFirstByteOfMember = 0x1F;
 
-/// Hands the stream as much of `packed` as it can count.
-void feed(z_stream& stream, std::string_view& packed) {
+/// Hands a stream that has run dry as much as it can count: of `packed`, or else from `source`.
+void feed(z_stream& stream, std::string_view& packed, const PackedSource& source) {
+  if (stream.avail_in > 0) return;
+  if (packed.empty()) packed = source();
   stream.next_in = reinterpret_cast<const Bytef*>(packed.data());
   stream.avail_in =
       static_cast<uInt>(std::min<std::size_t>(packed.size(), std::numeric_limits<uInt>::max()));
@@ -25,7 +28,7 @@ void feed(z_stream& stream, std::string_view& packed) {
 
 }  // namespace
 
-bool gunzip(const PackedSource& source, const UnpackedSink& sink) {
+bool gunzip(const PackedSource& source, const UnpackedSink& sink, GzipMembers members) {
   std::string_view packed = source();
   if (packed.empty()) return true;
 
@@ -37,14 +40,16 @@ bool gunzip(const PackedSource& source, const UnpackedSink& sink) {
   std::vector<char> chunk(kChunkSize);
   int result = Z_OK;
   while (result == Z_OK) {
-    if (stream.avail_in == 0) {
-      if (packed.empty()) packed = source();
-      feed(stream, packed);
-    }
+    feed(stream, packed, source);
     stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
     stream.avail_out = kChunkSize;
     result = inflate(&stream, Z_SYNC_FLUSH);
     if (!sink({chunk.data(), kChunkSize - stream.avail_out})) return false;
+    if (result == Z_STREAM_END && members == GzipMembers::All) {
+      feed(stream, packed, source);
+      if (stream.avail_in > 0 && *stream.next_in == kFirstByteOfMember)
+        result = inflateReset(&stream);
+    }
   }
   return result == Z_STREAM_END;
 }

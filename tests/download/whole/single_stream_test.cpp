@@ -14,8 +14,8 @@ using testing::IsEmpty;
 
 namespace {
 
-Reply packed(std::string_view bytes) {
-  return {.fields = {{"Content-Encoding", "gzip"}}, .body = gzipped(bytes)};
+Reply packed(std::string_view bytes, const std::string& whatFollows = "") {
+  return {.fields = {{"Content-Encoding", "gzip"}}, .body = gzipped(bytes) + whatFollows};
 }
 
 Reply cutAt(std::size_t count, Reply reply) {
@@ -95,6 +95,9 @@ TEST(SingleStream, HoldsExactlyTheLastResponse) {
       {"after no answer at all", {Reply::drop(), {.body = last}}},
       {"encoding in other letters",
        {{.fields = {{"content-encoding", "GZip"}}, .body = gzipped(last)}}},
+      {"packed in several members",
+       {packed(last.substr(0, 100), gzipped("") + gzipped(last.substr(100)))}},
+      {"packed and padded", {packed(last, std::string(512, '\0'))}},
       {"a part that is the whole",
        {{.status = 206, .fields = {{"Content-Range", wholeRange}}, .body = last}}},
   };
@@ -143,6 +146,7 @@ TEST(SingleStream, EndsWithoutAFileWhenTheAnswerIsNotTheFile) {
       {"proxy", {.status = 407}, Paused, DownloadError::ProxyAuthentication, 407},
       {"always cut", cutAt(100'000, {.body = bytes}), Paused, DownloadError::Connection, -4},
       {"truncated gzip", truncated, FinishingFailed, DownloadError::None, 0},
+      {"truncated member", packed("one", truncated.body), FinishingFailed, DownloadError::None, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

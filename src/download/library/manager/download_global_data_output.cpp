@@ -22,8 +22,9 @@ bool gunzipFile(const std::string& source, const std::string& target, const std:
   const auto succeeds = [&](std::error_code result) { return !(writeError = result); };
   platform::File packed;
   platform::AtomicFile unpacked;
-  if (packed.open(source, platform::File::Mode::Read) || !succeeds(unpacked.open(target)))
+  if (packed.open(source, platform::File::Mode::Read) || !succeeds(unpacked.open(target))) {
     return false;
+  }
 
   std::vector<char> chunk(kPackedChunkSize);
   std::uint64_t offset = 0;
@@ -37,7 +38,8 @@ bool gunzipFile(const std::string& source, const std::string& target, const std:
   const auto write = [&](std::string_view bytes) {
     return !stop.stop_requested() && succeeds(unpacked.write(bytes));
   };
-  return TAVOUtils::gunzip(read, write) && !readFailed && succeeds(unpacked.commit());
+  return TAVOUtils::gunzip(read, write, TAVOUtils::GzipMembers::All) && !readFailed &&
+         succeeds(unpacked.commit());
 }
 
 bool deletePath(const std::string& path) {
