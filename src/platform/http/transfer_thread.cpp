@@ -7,8 +7,9 @@
 namespace platform {
 namespace {
 
-/// A TLS write to a dead socket raises SIGPIPE for the writing thread. Blocked, it never reaches
-/// the host and goes with the thread. The host's own signals are none of our business either.
+/// With some versions of libcurl a TLS write to a dead socket raises SIGPIPE for the writing
+/// thread. Blocked, it never reaches the host and goes with the thread. The host's own signals are
+/// none of our business either.
 void blockSignals() {
   sigset_t all;
   ::sigfillset(&all);

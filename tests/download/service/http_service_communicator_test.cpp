@@ -14,6 +14,7 @@
 #include "platform/user.h"
 #include "support/bytes.h"
 #include "support/eventually.h"
+#include "support/names_in.h"
 #include "support/peers/nginx.h"
 #include "support/peers/scripted_server.h"
 #include "support/peers/squid.h"
@@ -21,6 +22,7 @@
 
 namespace fs = std::filesystem;
 
+using support::namesIn;
 using support::Reply;
 using support::scratchPath;
 using testing::AllOf;
@@ -61,10 +63,6 @@ class ServiceCommunicator : public testing::Test {
   ErrorStruct error;
 };
 
-std::ptrdiff_t countOf(const char* folder) {
-  return std::distance(fs::directory_iterator(folder), {});
-}
-
 /// Puts a small volume on `folder`, for the calling thread and the threads that it starts. It goes
 /// with the last of them.
 bool mountPrivateVolume(const std::string& folder, const char* options) {
@@ -83,7 +81,7 @@ TEST_F(ServiceCommunicator, FetchesAFileWithOneAuthenticatedGetEachTime) {
 
   EXPECT_EQ(error.errorCode, DownloadError::None);
   EXPECT_TRUE(holdsTheBody("first") && holdsTheBody("second"));
-  EXPECT_EQ(countOf(folder.c_str()), 2);
+  EXPECT_THAT(namesIn(folder), testing::ElementsAre("first", "second"));
   ASSERT_TRUE(support::eventually([&] { return server.requests().size() == 2; }));
   for (const auto& request : server.requests()) {
     EXPECT_EQ(request.method + " " + request.target + request.range, "GET /temp/asset");
@@ -94,7 +92,7 @@ TEST_F(ServiceCommunicator, FetchesAFileWithOneAuthenticatedGetEachTime) {
 TEST_F(ServiceCommunicator, LeavesNothingOpenOnceItIsClosed) {
   support::Nginx server(scratchPath("nginx"), certificate);
   const std::string url = server.serve("asset", body);
-  const auto descriptors = countOf("/proc/self/fd");
+  const auto descriptors = namesIn("/proc/self/fd").size();
 
   ask(url);
   ASSERT_TRUE(fetch());
@@ -102,7 +100,7 @@ TEST_F(ServiceCommunicator, LeavesNothingOpenOnceItIsClosed) {
   ASSERT_FALSE(fetch("other"));
   communicator.closeDownloader();
 
-  EXPECT_EQ(countOf("/proc/self/fd"), descriptors);
+  EXPECT_EQ(namesIn("/proc/self/fd").size(), descriptors);
   error = {.message = "untouched"};
   EXPECT_FALSE(fetch());
   EXPECT_EQ(error.message, "untouched");

@@ -1,7 +1,5 @@
 #include "download/whole/download.h"
 
-#include <algorithm>
-
 namespace support {
 
 DownloadInputParams segmented(const std::string& url, std::uint64_t segmentSize) {
@@ -27,16 +25,6 @@ Nginx trustedNginx(const NginxOptions& options) {
 bool isProbe(const Request& request) {
   const auto range = request.range();
   return request.method == "HEAD" || (range && range->last - range->first == 1);
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
-    names.push_back(entry.path().filename());
-  }
-  std::ranges::sort(names);
-  return names;
 }
 
 Download::Download(DownloadInputParams given) : input(std::move(given)) {

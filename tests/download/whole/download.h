@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "support/bytes.h"
 #include "support/eventually.h"
+#include "support/names_in.h"
 #include "support/peers/nginx.h"
 #include "support/peers/scripted_server.h"
 #include "support/sandbox.h"
@@ -34,9 +35,6 @@ Nginx trustedNginx(const NginxOptions& options = {});
 
 /// Whether `request` is the question for the size, or the probe for the last two bytes.
 bool isProbe(const Request& request);
-
-/// The names in a folder, in order.
-std::vector<std::string> namesIn(const std::string& folder);
 
 /// Waits until a facade or a manager no longer reports a running download.
 DownloadState awaitEnd(const auto& downloader) {

@@ -1,5 +1,6 @@
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "download/download_log.h"
 #include "download/whole/download.h"
@@ -64,6 +65,18 @@ TEST(Segments, AreEachAskedForOnceAfterTheProbes) {
   }
   EXPECT_THAT(asked, testing::UnorderedElementsAre("HEAD", "bytes=131071-131072", "bytes=0-65535",
                                                    "bytes=65536-131071", "bytes=131072-131072"));
+}
+
+TEST(Segments, ShareTheConnectionsOfTheirThreads) {
+  constexpr std::size_t kSegments = 40;
+  Nginx nginx = trustedNginx();
+  Download download(segmented(nginx.serve("asset", randomBytes(kSegments * kSmallSegment))));
+  ASSERT_EQ(download.run(), DownloadState::Completed);
+  ASSERT_TRUE(eventually([&] { return nginx.requests().size() > kSegments; }));
+
+  std::set<int> connections;
+  for (const auto& request : nginx.requests()) connections.insert(request.connection);
+  EXPECT_LT(connections.size(), kSegments / 2);
 }
 
 TEST(Segments, PassAProxyThatWantsAuthentication) {

@@ -1,13 +1,15 @@
 #include "platform/http/http_stream.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-#include <filesystem>
 
 #include "platform/http/http_client.h"
 #include "support/bytes.h"
 #include "support/eventually.h"
+#include "support/names_in.h"
 #include "support/peers/nginx.h"
 #include "support/peers/scripted_server.h"
 #include "support/sandbox.h"
@@ -19,6 +21,7 @@ using platform::HttpRequest;
 using platform::HttpStatus;
 using platform::StreamError;
 using support::always;
+using support::namesIn;
 using support::Reply;
 using support::Request;
 using support::ScriptedServer;
@@ -54,10 +57,6 @@ Outcome readAll(platform::HttpStream& stream) {
 Outcome fetch(const HttpRequest& request) {
   HttpClient client;
   return readAll(*client.open(request));
-}
-
-std::ptrdiff_t entriesIn(const char* folder) {
-  return std::distance(std::filesystem::directory_iterator(folder), {});
 }
 
 class HttpStream : public testing::Test {
@@ -267,8 +266,8 @@ TEST_F(HttpStream, AClientLeavesNothingBehindWhateverItsStreamsAreDoing) {
   const std::string large = nginx.serve("large", std::string(30'000'000, 'x'));
   const std::string small = nginx.serve("small", "x");
   EXPECT_EQ(fetch({.url = small}).body, "x");  // a sanitizer starts its own thread with the first
-  const auto threads = entriesIn("/proc/self/task");
-  const auto descriptors = entriesIn("/proc/self/fd");
+  const auto threads = namesIn("/proc/self/task").size();
+  const auto descriptors = namesIn("/proc/self/fd").size();
 
   auto client = std::make_unique<HttpClient>();
   const auto unread = client->open({.url = large});
@@ -282,9 +281,28 @@ TEST_F(HttpStream, AClientLeavesNothingBehindWhateverItsStreamsAreDoing) {
   client.reset();
 
   EXPECT_NE(readAll(*unread).error, "");
-  EXPECT_TRUE(support::eventually([&] { return entriesIn("/proc/self/task") == threads; }));
-  EXPECT_EQ(entriesIn("/proc/self/fd"), descriptors);
-  EXPECT_EQ(std::signal(SIGPIPE, SIG_DFL), SIG_DFL);
+  EXPECT_TRUE(support::eventually([&] { return namesIn("/proc/self/task").size() == threads; }));
+  EXPECT_EQ(namesIn("/proc/self/fd").size(), descriptors);
+}
+
+// Whether a write to a dead socket raises the signal depends on the version of libcurl. So the test
+// sends it as the kernel would: to the thread that writes.
+TEST_F(HttpStream, ASigpipeOnItsThreadNeverReachesTheProcess) {
+  const support::Port closed;
+  const HttpRequest request{.url = "http://" + closed.address()};
+  fetch(request);  // a sanitizer starts its own thread with the first
+  const auto ownThreads = namesIn("/proc/self/task");
+
+  HttpClient client;
+  const std::string refused = readAll(*client.open(request)).error;
+  std::vector<std::string> clientThreads;
+  std::ranges::set_difference(namesIn("/proc/self/task"), ownThreads,
+                              std::back_inserter(clientThreads));
+  ASSERT_EQ(clientThreads.size(), 1);
+
+  ASSERT_EQ(std::signal(SIGPIPE, SIG_DFL), SIG_DFL);
+  ASSERT_EQ(::tgkill(::getpid(), std::stoi(clientThreads.front()), SIGPIPE), 0);
+  EXPECT_EQ(readAll(*client.open(request)).error, refused);
 }
 
 }  // namespace

@@ -45,11 +45,7 @@ struct Client {
     return readBody();
   }
 
-  ErrorRecord error() const {
-    ErrorRecord record;
-    communicator.getError(record);
-    return record;
-  }
+  ErrorRecord error() const { return errorOf(communicator); }
 
   /// "type 6, code 404", and then ": " and the message if there is one.
   std::string errorText() const {
