@@ -16,8 +16,8 @@ constexpr std::uint64_t kThreadLimit = 15;
 constexpr std::uint64_t kNewAlgorithmThreadLimit = 50;
 constexpr std::uint64_t kNewAlgorithmDefaultThreads = 40;
 
-constexpr std::int64_t kHttpPort = 80;
-constexpr std::int64_t kHttpsPort = 443;
+constexpr std::uint16_t kHttpPort = 80;
+constexpr std::uint16_t kHttpsPort = 443;
 
 constexpr const char* kTempFileExtension = ".zubdownload";
 
@@ -103,10 +103,14 @@ bool DownloadLibraryPreferences::parseServerUrl(const std::string& url) {
   setFileName(std::string(parts.path.substr(parts.path.rfind('/') + 1)));
 
   isHttps = isHttpsScheme(parts.scheme);
-  std::int64_t number = isHttps ? kHttpsPort : kHttpPort;
+  std::int64_t number = defaultPort();
   if (!parts.port.empty()) parseInteger(std::string(parts.port).c_str(), number);
   port = number;
   return true;
+}
+
+std::uint16_t DownloadLibraryPreferences::defaultPort() const {
+  return isHttps ? kHttpsPort : kHttpPort;
 }
 
 void DownloadLibraryPreferences::setFileName(const std::string& name) {

@@ -22,6 +22,9 @@ class DownloadLibraryPreferences : public DownloadPreferences {
   /// Sets `host`, `port`, `path`, `isHttps` and both file names. False only for an empty URL.
   bool parseServerUrl(const std::string& url);
 
+  /// The port of a URL of this scheme that names none.
+  std::uint16_t defaultPort() const;
+
   /// Fills the block for a new download. False when there is no URL or no file name.
   bool initFromInput(const DownloadInputParams& input);
 

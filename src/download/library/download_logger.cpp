@@ -8,6 +8,7 @@
 #include "download/library/files/file_helpers.h"
 #include "download/library/url_parts.h"
 #include "platform/file_attributes.h"
+#include "platform/lasting.h"
 #include "platform/user.h"
 #include "utility/logging/log_target_default.h"
 #include "utility/logging/logger.h"
@@ -21,7 +22,6 @@ constexpr auto kFolderMode = static_cast<std::filesystem::perms>(0755);
 
 /// Held for the whole of a line, so that no other thread closes the log under it.
 std::mutex logLock;
-bool logIsDestroyed = false;  // guarded by logLock
 
 /// Without its folder the log stays silent, and downloading goes on.
 std::string makeLogFolder() {
@@ -44,18 +44,12 @@ std::string makeLogFolder() {
 /// The logger, and its file while that is open. Its callers hold `logLock`.
 class DownloadLog {
  public:
-  /// Null for a thread that outlives the process's static objects.
-  static DownloadLog* instance() {
-    if (logIsDestroyed) return nullptr;
-    static DownloadLog log;
-    return &log;
+  static DownloadLog& instance() {
+    static platform::Lasting<DownloadLog> log;
+    return *log;
   }
 
-  ~DownloadLog() {
-    const std::lock_guard guard(logLock);
-    close();
-    logIsDestroyed = true;
-  }
+  ~DownloadLog() { close(); }
 
   tavo::Logger& open() {
     if (target) return logger;
@@ -82,8 +76,7 @@ class DownloadLog {
 
 tavo::Logger* getDownloadLogger() {
   const std::lock_guard guard(logLock);
-  auto* log = DownloadLog::instance();
-  return log ? &log->open() : nullptr;
+  return &DownloadLog::instance().open();
 }
 
 void createDownloadLogger() {
@@ -92,7 +85,7 @@ void createDownloadLogger() {
 
 void releaseDownloadLogger() {
   const std::lock_guard guard(logLock);
-  if (auto* log = DownloadLog::instance()) log->close();
+  DownloadLog::instance().close();
 }
 
 namespace downloadLog {
@@ -110,7 +103,7 @@ void write(tavo::Log_Level level, const char* format, ...) {
 
   try {
     const std::lock_guard guard(logLock);
-    if (auto* log = DownloadLog::instance()) log->open().logit(level, "", "", format, arguments);
+    DownloadLog::instance().open().logit(level, "", "", format, arguments);
   } catch (const std::exception&) {
     // Threads log while they wind down after an exception. A line is not worth a second one.
   }

@@ -59,8 +59,8 @@ void applyAttributes(std::string_view attributes, const Url& url, Cookie& cookie
       cookie.isSecure = true;
     } else if (name == "expires") {
       cookie.expiry = parseDate(value).value_or(cookie.expiry);
-    } else if (name == "max-age" && parseMaxAge(value)) {
-      byAge = parseMaxAge(value);
+    } else if (name == "max-age") {
+      if (const auto expiry = parseMaxAge(value)) byAge = expiry;
     }
   }
   cookie.expiry = byAge.value_or(cookie.expiry);

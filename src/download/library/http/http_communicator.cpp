@@ -15,9 +15,6 @@ using namespace std::chrono_literals;
 using platform::Clock;
 using Status = platform::HttpStream::Status;
 
-constexpr std::uint64_t kHttpPort = 80;
-constexpr std::uint64_t kHttpsPort = 443;
-
 constexpr auto kResponseTimeout = 60s;
 constexpr auto kLongestWaitForReader = 18002 * 100ms;
 
@@ -105,7 +102,7 @@ std::string HttpCommunicator::buildURL(const std::string& host, const std::strin
                                        bool withPort) const {
   std::string url = preferences->isHttps ? "https://" : "http://";
   url += host.empty() ? preferences->host : host;
-  if (withPort && preferences->port != (preferences->isHttps ? kHttpsPort : kHttpPort)) {
+  if (withPort && preferences->port != preferences->defaultPort()) {
     url += ":" + std::to_string(preferences->port);
   }
   return escapeWhatIsIllegal(url + "/" + (path.empty() ? preferences->path : path));

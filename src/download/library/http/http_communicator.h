@@ -26,6 +26,9 @@ enum class ReadResult : std::int32_t {
   NotInitialized = 3,
 };
 
+/// The message of the record for a response that ended early.
+constexpr const char* kConnectionDropped = "Connection Dropped";
+
 /// The library's HTTP client: one request at a time for the file of a download. Each downloading
 /// job owns one, and so does each probe of the server.
 ///
@@ -68,9 +71,11 @@ class HttpCommunicator {
   // until the next request, even if another thread closes the stream meanwhile.
 
   /// 0 while there is no response.
-  int getStatusCode() const { return response ? static_cast<int>(response->status) : 0; }
+  platform::HttpStatus responseStatus() const { return response ? response->status : HttpStatus{}; }
 
-  /// The case of `name` does not matter. `out` is empty for a missing field. Always true.
+  /// The case of `name` does not matter. Empty for a missing field.
+  std::string responseField(const std::string& name) const;
+  /// The same in `out`. Always true.
   bool getResponseHeaderValue(const std::string& name, std::string& out) const;
 
   void getError(ErrorRecord& out) const { out = error; }
@@ -105,7 +110,6 @@ class HttpCommunicator {
   bool require(bool isReady);
   /// False when the communicator is cancelled first.
   bool sleepFor(platform::Clock::Duration interval) const;
-  std::string responseField(const std::string& name) const;
 
   // Streams and responses. These need a `Visit`.
   std::string getRequestURL() const { return buildURL("", "", /*withPort=*/true); }

@@ -147,7 +147,7 @@ void HttpCommunicator::mapStreamError(const StreamError& streamError) {
 void HttpCommunicator::handleHttpStreamError(long code) {
   if (code == StreamError::kConnectionLost) {
     downloadLog::error("Http connection dropped (-4 ISSUE encountered)");
-    setError(ErrorType::ERROR_HTTP_CONNECTION_ERR, code, "Connection Dropped");
+    setError(ErrorType::ERROR_HTTP_CONNECTION_ERR, code, kConnectionDropped);
     sleepFor(kPauseAfterDrop);
   } else if (code == StreamError::kProxyUnreachable) {
     downloadLog::error(

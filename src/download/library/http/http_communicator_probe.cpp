@@ -126,13 +126,12 @@ std::optional<ReadResult> HttpCommunicator::awaitProbeByte() {
 
 bool HttpCommunicator::isTwoByteAnswer() const {
   const std::string length = responseField("Content-Length");
-  if (response && response->status == HttpStatus::PartialContent &&
-      length == std::to_string(kProbeLength)) {
+  if (responseStatus() == HttpStatus::PartialContent && length == std::to_string(kProbeLength)) {
     return true;
   }
   downloadLog::warn(
       "Status Code: %s and Content-Length: %s does not match the criteria of byte range acceptance by server",
-      std::to_string(getStatusCode()), length);
+      std::to_string(static_cast<int>(responseStatus())), length);
   return false;
 }
 

@@ -75,16 +75,6 @@ bool DownloadJob::reset() {
   return globalData->getSegments().freeSegmentInPool(segment->getIndex());
 }
 
-JobResult DownloadJob::handOverFinishedSegment() {
-  downloadLog::trace("segment (%d)is already downloaded. marking it complete",
-                     static_cast<int>(segment->getIndex()));
-  setState(JobState::Stopped);
-  savedBytes = 0;
-  if (handOverChunk(/*lastChunk=*/true)) return JobResult::Done;
-  downloadLog::error("failed to create a serialization job");
-  return JobResult::Failed;
-}
-
 JobResult DownloadJob::finishInterrupted() {
   const bool cancelled = getState() == JobState::StopRequested;
   setState(JobState::Stopped);
@@ -140,16 +130,6 @@ void DownloadJob::countProgress() {
   furthestBytes = savedBytes;
 }
 
-platform::HttpStatus DownloadJob::responseStatus() const {
-  return static_cast<platform::HttpStatus>(communicator.getStatusCode());
-}
-
-std::string DownloadJob::responseField(const std::string& name) const {
-  std::string value;
-  communicator.getResponseHeaderValue(name, value);
-  return value;
-}
-
 DownloadJob::Pass DownloadJob::failWith(const ErrorRecord& record) {
   failure = record.type;
   globalData->addErrorRecord(record);
@@ -161,7 +141,8 @@ DownloadJob::Pass DownloadJob::failRequest() {
 }
 
 DownloadJob::Pass DownloadJob::refuseResponse() {
+  const int status = static_cast<int>(communicator.responseStatus());
   downloadLog::error("the download job (%d) got other bytes than it asked for. Status %d, range %s",
-                     getJobId(), communicator.getStatusCode(), responseField("Content-Range"));
-  return failWith({.type = ErrorType::ERROR_HTTP_FATAL, .code = communicator.getStatusCode()});
+                     getJobId(), status, communicator.responseField("Content-Range"));
+  return failWith({.type = ErrorType::ERROR_HTTP_FATAL, .code = status});
 }

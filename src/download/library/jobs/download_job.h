@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "download/library/errors/error_record.h"
 #include "download/library/http/http_communicator.h"
@@ -35,7 +34,6 @@ class DownloadJob final : public BaseJob {
   /// How a pass over the response stands.
   enum class Pass { Continuing, Complete, Interrupted, Failed };
 
-  JobResult handOverFinishedSegment();
   JobResult finishInterrupted();
   JobResult finishFailed();
 
@@ -48,7 +46,9 @@ class DownloadJob final : public BaseJob {
   /// be something else, so its bytes are neither written nor kept before its end.
   bool promisesTheRest(std::uint64_t firstByte) const;
   Pass finishSegment();
+  JobResult handOverFinishedSegment();
   bool handOverChunk(bool lastChunk);
+  bool startsBeforeThePart() const;
 
   Pass downloadAllPendingBytesForWholeFile();
   Pass readStream(platform::Clock::TimePoint& lastData);
@@ -63,8 +63,6 @@ class DownloadJob final : public BaseJob {
   bool waitForNextRead();
   bool validateSegment();
   void countProgress();
-  platform::HttpStatus responseStatus() const;
-  std::string responseField(const std::string& name) const;
   Pass failWith(const ErrorRecord& record);
   Pass failRequest();
   Pass refuseResponse();

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::uint64_t kChunkSize = 0x40000;
 
+constexpr const char* kWrongLocation =
+    "segment's (start Download Address) is greater than file part download preference's (start Download Address that mean data will be written at wrong location.";
+constexpr const char* kNoSerializationJob = "failed to create a serialization job";
+
 }  // namespace
 
 DownloadJob::Pass DownloadJob::downloadAllPendingBytesForOneSegment() {
@@ -44,7 +48,7 @@ DownloadJob::Pass DownloadJob::readRange(std::uint64_t firstByte) {
   std::uint64_t count = 0;
   const ReadResult result = communicator.downloadRemainingData(room.data(), count, room.size());
   if (result != ReadResult::MoreData && result != ReadResult::EndOfBody) {
-    downloadLog::trace("error in downloading by job (%d)", getJobId());
+    if (isRunning()) downloadLog::trace("error in downloading by job (%d)", getJobId());
     return failRequest();
   }
   if (count > 0) {
@@ -66,26 +70,27 @@ DownloadJob::Pass DownloadJob::readRange(std::uint64_t firstByte) {
 }
 
 bool DownloadJob::isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) const {
-  const auto range = parseContentRange(responseField("Content-Range"));
-  if (responseStatus() != platform::HttpStatus::PartialContent || !range) return false;
+  const auto range = parseContentRange(communicator.responseField("Content-Range"));
+  if (communicator.responseStatus() != platform::HttpStatus::PartialContent || !range) return false;
   if (range->first != firstByte || range->last > segment->getEnd()) return false;
   if (segment->getStart() + bytesHeld > range->last + 1) return false;
 
   if (range->fileSize && range->fileSize != globalData->getFileSize()) return false;
-  const std::string tag = responseField("ETag");
+  const std::string tag = communicator.responseField("ETag");
   const std::string probedTag = globalData->getResponseHeaders().eTag;
   return tag.empty() || probedTag.empty() || tag == probedTag;
 }
 
 bool DownloadJob::promisesTheRest(std::uint64_t firstByte) const {
-  return responseField("Content-Length") == std::to_string(segment->getEnd() + 1 - firstByte);
+  return communicator.responseField("Content-Length") ==
+         std::to_string(segment->getEnd() + 1 - firstByte);
 }
 
 DownloadJob::Pass DownloadJob::finishSegment() {
   if (segment->getBytesHeld() < segment->getLength()) {
     return failWith({.type = ErrorType::ERROR_HTTP_CONNECTION_ERR,
                      .code = platform::StreamError::kConnectionLost,
-                     .message = "Connection Dropped"});
+                     .message = JHSHTTPCommunicator::kConnectionDropped});
   }
   if (!validateSegment()) return Pass::Failed;
   if (handOverChunk(/*lastChunk=*/true)) return Pass::Complete;
@@ -94,10 +99,24 @@ DownloadJob::Pass DownloadJob::finishSegment() {
   return Pass::Failed;
 }
 
+JobResult DownloadJob::handOverFinishedSegment() {
+  downloadLog::trace("segment (%d)is already downloaded. marking it complete",
+                     static_cast<int>(segment->getIndex()));
+  setState(JobState::Stopped);
+  savedBytes = 0;
+  if (startsBeforeThePart()) {
+    downloadLog::trace("%s", kWrongLocation);
+    downloadLog::trace("%s", kNoSerializationJob);
+    return JobResult::Failed;
+  }
+  if (handOverChunk(/*lastChunk=*/true)) return JobResult::Done;
+  downloadLog::error("%s", kNoSerializationJob);
+  return JobResult::Failed;
+}
+
 bool DownloadJob::handOverChunk(bool lastChunk) {
-  if (segment->getStart() < globalData->getStartAddress()) {
-    downloadLog::error(
-        "segment's (start Download Address) is greater than file part download preference's (start Download Address that mean data will be written at wrong location.");
+  if (startsBeforeThePart()) {
+    downloadLog::error("%s", kWrongLocation);
     return false;
   }
   const std::uint64_t length = segment->getBytesHeld() - savedBytes;
@@ -109,4 +128,8 @@ bool DownloadJob::handOverChunk(bool lastChunk) {
   savedBytes += length;
   countProgress();
   return true;
+}
+
+bool DownloadJob::startsBeforeThePart() const {
+  return segment->getStart() < globalData->getStartAddress();
 }

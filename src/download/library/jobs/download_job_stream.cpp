@@ -83,7 +83,8 @@ DownloadJob::Pass DownloadJob::finishStream() {
     return Pass::Failed;
   }
 
-  ResponseHeaders headers{responseField("ETag"), responseField("Content-Encoding")};
+  ResponseHeaders headers{communicator.responseField("ETag"),
+                          communicator.responseField("Content-Encoding")};
   if (headers.eTag.empty()) {
     downloadLog::trace("No ETAG header found in the single stream download.");
   }
@@ -101,9 +102,10 @@ DownloadJob::Pass DownloadJob::finishStream() {
 
 bool DownloadJob::isWholeFile(std::uint64_t length) const {
   using enum platform::HttpStatus;
-  const auto status = responseStatus();
+  const auto status = communicator.responseStatus();
   if (status != PartialContent) return status == Ok || status == NonAuthoritative;
-  return parseContentRange(responseField("Content-Range")) == ContentRange{0, length - 1, length};
+  return parseContentRange(communicator.responseField("Content-Range")) ==
+         ContentRange{0, length - 1, length};
 }
 
 bool DownloadJob::handOverSegment() {

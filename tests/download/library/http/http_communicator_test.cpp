@@ -48,7 +48,7 @@ TEST(HttpCommunicator, ProbesAFileAndReadsItsRangesOverTls) {
   EXPECT_TRUE(client.readBody() == bytes.substr(10, 500'000));
   EXPECT_EQ(client.readBody(), "type 0, code 0");
   client.communicator.closeStream();
-  EXPECT_EQ(client.communicator.getStatusCode(), 206);
+  EXPECT_EQ(client.communicator.responseStatus(), platform::HttpStatus::PartialContent);
   EXPECT_EQ(field(client, "Content-Range"), "bytes 10-500009/1000000");
 
   ASSERT_TRUE(support::eventually([&] { return nginx.requests().size() == 3; }));
