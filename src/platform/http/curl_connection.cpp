@@ -64,6 +64,17 @@ bool tlsRefused(std::string_view errorText) {
          errorText.find("unexpected eof") == std::string_view::npos;
 }
 
+/// libcurl believes the last of several lengths, which may cut the body short.
+bool lengthsDisagree(const HttpFields& fields) {
+  const std::string lengths = fields.find("Content-Length").value_or("");
+  std::string_view rest = lengths;
+  const std::string_view first = ascii::takeUntil(',', rest);
+  while (!rest.empty()) {
+    if (ascii::takeUntil(',', rest) != first) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<StreamError> CurlConnection::exchange(const HttpRequest& request, const Url& url,
@@ -171,6 +182,7 @@ std::optional<StreamError> CurlConnection::conclude(CURLcode result, bool bodyCo
   if (!hasHead || (bodyComesOverTls && bodyEndsWithConnection() && !progress.tlsWasClosed)) {
     return StreamError::http(StreamError::kConnectionLost);
   }
+  if (lengthsDisagree(fieldsOf(CURLH_HEADER))) return StreamError::http(StreamError::kParseFailure);
   handOverHead(CURLINFO_RESPONSE_CODE, CURLH_HEADER);
   return std::nullopt;
 }
