@@ -3,7 +3,6 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -27,18 +26,11 @@ bool operate(int id, std::initializer_list<SemaphoreSet::Step> steps, int flags)
 
 }  // namespace
 
-std::optional<SemaphoreSet> SemaphoreSet::open(const std::string& path, int projectId, int size,
-                                               bool& created) {
+std::optional<SemaphoreSet> SemaphoreSet::open(const std::string& path, int projectId, int size) {
   const key_t key = ::ftok(path.c_str(), projectId);
   if (key == -1) return std::nullopt;
-  // Others may create and remove the set between any two calls.
-  do {
-    int id = ::semget(key, size, kModeForEveryone);
-    created = id < 0 && errno == ENOENT;
-    if (created) id = ::semget(key, size, IPC_CREAT | IPC_EXCL | kModeForEveryone);
-    if (id >= 0) return SemaphoreSet(id);
-  } while (errno == EEXIST);
-  return std::nullopt;
+  const int id = ::semget(key, size, IPC_CREAT | kModeForEveryone);
+  return id < 0 ? std::nullopt : std::optional(SemaphoreSet(id));
 }
 
 bool SemaphoreSet::apply(std::initializer_list<Step> steps) const {
@@ -52,6 +44,11 @@ bool SemaphoreSet::tryApply(std::initializer_list<Step> steps) const {
 std::optional<int> SemaphoreSet::valueOf(int semaphore) const {
   const int value = ::semctl(id, semaphore, GETVAL);
   return value < 0 ? std::nullopt : std::optional(value);
+}
+
+bool SemaphoreSet::untouched() const {
+  semid_ds status{};
+  return ::semctl(id, 0, IPC_STAT, &status) == 0 && status.sem_otime == 0;
 }
 
 bool SemaphoreSet::remove() const {

@@ -21,9 +21,8 @@ class SemaphoreSet {
   static constexpr int kMaxValue = 32767;
 
   /// The set that belongs to an existing file and a project. One that is missing is created with
-  /// `size` semaphores, all 0, and `created` says so.
-  static std::optional<SemaphoreSet> open(const std::string& path, int projectId, int size,
-                                          bool& created);
+  /// `size` semaphores, all 0.
+  static std::optional<SemaphoreSet> open(const std::string& path, int projectId, int size);
 
   /// Takes all the steps at once, and waits until that is possible.
   bool apply(std::initializer_list<Step> steps) const;
@@ -31,6 +30,9 @@ class SemaphoreSet {
   bool tryApply(std::initializer_list<Step> steps) const;
 
   std::optional<int> valueOf(int semaphore) const;
+
+  /// Whether no step has been taken on the set since it was created.
+  bool untouched() const;
 
   /// Every wait for the set ends, and whatever is asked of it afterwards fails.
   bool remove() const;

@@ -17,12 +17,17 @@ constexpr int kLock = 1;  // 1 free, 0 held
 constexpr int kSetSize = 2;
 
 using Step = SemaphoreSet::Step;
-constexpr Step kInitializeLock{kLock, +1};
 constexpr Step kTake{kLock, -1, /*undoneAtExit=*/true};
 constexpr Step kGiveBack{kLock, +1, /*undoneAtExit=*/true};
 constexpr Step kAttach{kAttachCount, +1};
 constexpr Step kDetach{kAttachCount, -1};
 constexpr Step kIfUnused{kAttachCount, 0};
+
+// A set is made with all its semaphores at 0, so its lock is held by nobody until it is freed.
+// The first to attach frees it in the same step, which a set with an attachment or a free lock
+// refuses: of several who find the set unused, only one frees its lock.
+constexpr Step kIfHeld{kLock, 0};
+constexpr Step kFree{kLock, +1};
 
 // A full count admits nobody. That keeps others from attaching to a set that is about to go.
 constexpr Step kClose{kAttachCount, +SemaphoreSet::kMaxValue, /*undoneAtExit=*/true};
@@ -36,11 +41,13 @@ constexpr auto kPauseForRemoval = 1ms;
 bool BinaryLock::create(const std::string& path, int projectId) {
   if (semaphores) return true;
   for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
-    bool created = false;
-    const auto set = SemaphoreSet::open(path, projectId, kSetSize, created);
+    const auto set = SemaphoreSet::open(path, projectId, kSetSize);
     if (!set) return false;
-    if (created) set->tryApply({kInitializeLock});
-    if (set->tryApply({kAttach})) {
+    // Nobody has used a set that is new, whose maker died before freeing the lock, or that another
+    // program made. Any other set keeps its lock as it is.
+    const bool freedTheLock =
+        set->untouched() && set->tryApply({kIfUnused, kIfHeld, kFree, kAttach});
+    if (freedTheLock || set->tryApply({kAttach})) {
       semaphores = set;
       return true;
     }

@@ -17,7 +17,8 @@ class BinaryLock {
   BinaryLock& operator=(const BinaryLock&) = delete;
   ~BinaryLock() { finalize(); }
 
-  /// Attaches to the lock of an existing file, unless it is attached already.
+  /// Attaches to the lock of an existing file, unless it is attached already. A lock that nobody
+  /// has used is freed on the way, also when the one who made it died before freeing it.
   bool create(const std::string& path, int projectId);
   /// Detaches. The last one to do so removes the lock from the system. A process that ends while
   /// it is attached stays counted, and the lock then stays.

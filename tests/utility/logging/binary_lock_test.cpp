@@ -4,11 +4,16 @@
 #include <sys/sem.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/descriptor.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
 #include "support/log_locks.h"
@@ -28,6 +33,15 @@ class BinaryLockTest : public testing::Test {
   BinaryLockTest() { support::removeLogLocks(support::scratchPath()); }
 
   int setId() const { return support::logLockOf(path); }
+
+  /// Makes the set of the file's lock, as its first writer does, in a process that then ends
+  /// without freeing the lock: the set stays with both semaphores at 0.
+  void makeTheSetAndDie() const {
+    support::ForkedProcess maker([&] {
+      return ::semget(::ftok(path.c_str(), kProject), 2, IPC_CREAT | IPC_EXCL | 0666) >= 0;
+    });
+    ASSERT_TRUE(maker.succeeded());
+  }
   bool somebodyWaits() const { return ::semctl(setId(), 1, GETNCNT) == 1; }
 
   const std::string path = support::writeFile(support::scratchPath("a.log"), "");
@@ -64,6 +78,52 @@ TEST_F(BinaryLockTest, IsOpenToEveryUserAndGoesWithItsLastAttachment) {
   }
   EXPECT_EQ(lock.getReferenceCount(), 1);
   EXPECT_TRUE(lock.finalize());
+  EXPECT_LT(setId(), 0);
+}
+
+TEST_F(BinaryLockTest, FreesTheLockOfASetThatNobodyHasUsed) {
+  makeTheSetAndDie();
+  ASSERT_TRUE(lock.create(path, kProject));
+  EXPECT_TRUE(lock.signal());
+
+  BinaryLock second;
+  ASSERT_TRUE(second.create(path, kProject));
+  EXPECT_FALSE(second.signal()) << "only the first to attach frees the lock";
+  lock.release();
+  EXPECT_TRUE(second.signal());
+}
+
+TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhenSeveralFindTheSetUnused) {
+  constexpr int kWriters = 8;
+  constexpr int kRounds = 50;
+  makeTheSetAndDie();
+  const std::string count = support::writeFile(support::scratchPath("count"), "0");
+  std::array<int, 2> starter{};
+  ASSERT_EQ(::pipe(starter.data()), 0);
+  const platform::Descriptor starts(starter[0]);
+  const platform::Descriptor start(starter[1]);
+  // Each round adds 1 to the number in the file, which loses additions unless one writes at a time.
+  const auto writeRounds = [&] {
+    char go = 0;
+    BinaryLock own;
+    if (::read(starts.get(), &go, 1) != 1 || !own.create(path, kProject)) return false;
+    for (int round = 0; round < kRounds; ++round) {
+      if (!own.wait()) return false;
+      const int before = std::stoi(support::readFile(count));
+      std::this_thread::yield();
+      support::writeFile(count, std::to_string(before + 1));
+      own.release();
+    }
+    return own.finalize();
+  };
+  std::vector<std::unique_ptr<support::ForkedProcess>> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.push_back(std::make_unique<support::ForkedProcess>(writeRounds));
+  }
+  // All of them at once, so that they attach at the same time.
+  ASSERT_EQ(::write(start.get(), std::string(kWriters, 'x').data(), kWriters), kWriters);
+  for (const auto& writer : writers) EXPECT_TRUE(writer->succeeded());
+  EXPECT_EQ(support::readFile(count), std::to_string(kWriters * kRounds));
   EXPECT_LT(setId(), 0);
 }
 
