@@ -54,7 +54,8 @@ class LogTargetDefault : public LogTargetBase {
   std::size_t getTimeStr(std::uint64_t timeMs, char* buffer);
   std::string getCurrentThreadID() const;
   static std::string getLogLevelString(Log_Level level);
-  /// Masks the content of every credential element in `text`, which is a copy of `message`.
+  /// Masks the content of every credential element in `text`, which is a copy of `message`. An
+  /// element without its closing tag is masked to the end.
   void hideDataOfXMLTag(const char* message, std::string& text) const;
   static void hideDataOfXMLTagHelper(std::string& text, std::size_t openPos, std::size_t closePos,
                                      std::size_t openLength);

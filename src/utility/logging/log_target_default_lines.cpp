@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -36,6 +37,28 @@ constexpr auto kLevelNames = std::to_array<LevelName>({
 /// A signed token is JSON objects in base64, joined by dots; each begins with "eyJ".
 bool holdsToken(std::string_view message) {
   return message.find(".eyJ", message.find("eyJ")) != std::string_view::npos;
+}
+
+/// A tag of one element in a message, from its "<" to the end of its ">".
+struct Tag {
+  std::size_t begin = 0;
+  std::size_t end = 0;  // the end of the text when the message stops inside the tag
+  bool closesItself = false;
+};
+
+/// The first tag from `from` that begins with `start`, such as "<user" or "</user". The name must
+/// end there: "<user" also begins "<username".
+std::optional<Tag> findTag(std::string_view text, std::string_view start, std::size_t from) {
+  constexpr std::string_view kNameEnds = "/> \t\r\n";
+  for (auto begin = text.find(start, from); begin != std::string_view::npos;
+       begin = text.find(start, begin + 1)) {
+    const std::size_t nameEnd = begin + start.size();
+    if (nameEnd < text.size() && kNameEnds.find(text[nameEnd]) == std::string_view::npos) continue;
+    const std::size_t last = text.find('>', nameEnd);
+    if (last == std::string_view::npos) return Tag{begin, text.size()};
+    return Tag{begin, last + 1, text[last - 1] == '/'};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -89,18 +112,18 @@ void LogTargetDefault::initializeXMLTagNameList() {
 
 void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) const {
   std::string lower = StringUtils::ToLower(orEmpty(message));
-  const bool wasCut = lower.size() == kMaxMessageLength;
   for (const std::string& name : maskedXmlTags) {
-    const std::string open = "<" + name + ">";
-    const std::string close = "</" + name + ">";
-    for (auto openPos = lower.find(open); openPos != std::string::npos;
-         openPos = lower.find(open, openPos + open.size())) {
-      const std::size_t closePos = std::min(lower.find(close, openPos), lower.size());
-      // A closing tag that is missing may have been cut off.
-      if (closePos == lower.size() && !wasCut) break;
-      if (closePos == openPos + open.size()) continue;
-      hideDataOfXMLTagHelper(text, openPos, closePos, open.size());
-      hideDataOfXMLTagHelper(lower, openPos, closePos, open.size());
+    const std::string open = "<" + name;
+    const std::string close = "</" + name;
+    for (auto tag = findTag(lower, open, 0); tag; tag = findTag(lower, open, tag->end)) {
+      if (tag->closesItself) continue;
+      // All that follows an element whose closing tag is missing may be its content.
+      const auto closing = findTag(lower, close, tag->end);
+      const std::size_t closePos = closing ? closing->begin : lower.size();
+      if (closePos == tag->end) continue;
+      const std::size_t openLength = tag->end - tag->begin;
+      hideDataOfXMLTagHelper(text, tag->begin, closePos, openLength);
+      hideDataOfXMLTagHelper(lower, tag->begin, closePos, openLength);
     }
   }
 }

@@ -129,7 +129,11 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       {"</user> and <user>a</user>", "</user> and <user>****</user>"},
       {"<password>a</password><user>b</user>", "<password>****</password><user>****</user>"},
       {"<user><password>a</password></user>", "<user>****</user>"},
-      {"usage: login <user> now", "usage: login <user> now"},
+      {"usage: login <user> now", "usage: login <user>****"},
+      {"<password type=\"x\">a</password> <USER\t>b</user >c",
+       "<password type=\"x\">****</password> <USER\t>****</user >c"},
+      {"<user/>a<password />b<user", "<user/>a<password />b<user"},
+      {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
   for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
                                  "proxy-password", "proxypassword"}) {
