@@ -24,10 +24,6 @@ std::vector<std::string> preferredLanguages() {
     if (tag.empty()) continue;
     std::ranges::replace(tag, '_', '-');
     tags.push_back(tag);
-    // As with message catalogues, whoever asks for he_IL is next best served by he.
-    if (const auto dash = tag.find('-'); dash != std::string::npos) {
-      tags.push_back(tag.substr(0, dash));
-    }
   }
   return tags;
 }

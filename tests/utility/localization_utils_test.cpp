@@ -34,8 +34,10 @@ TEST(Locale, IsTheFirstOfTheUsersLanguagesThatHasACode) {
       {"", "ja_JP.UTF-8", "de_DE", "ja_JP"},
       {"xx:fr_CA:en", "", "de_DE", "fr_CA"},
       {"AR", "", "ar_MA.UTF-8", "fr_MA"},
-      {"", "", "ar_EG.UTF-8", "en_AE"},
-      {"he:de", "", "", "en_IL"},
+      {"ar", "", "ar_EG.UTF-8", "en_AE"},
+      {"ar_SA:de", "", "", "de_DE"},
+      {"", "", "ar_SA.UTF-8", "en_US"},
+      {"he_IL:he:de", "", "", "en_IL"},
   };
   for (const auto& row : rows) {
     support::setEnvironment("LANGUAGE", row.language);
