@@ -34,7 +34,7 @@ bool gunzip(const PackedSource& source, const UnpackedSink& sink, GzipMembers me
 
   z_stream stream{};
   if (inflateInit2(&stream, kGzipOnlyWindowBits) != Z_OK) return false;
-  const platform::CHandle<z_stream, &inflateEnd> owner(&stream);
+  platform::CHandle<z_stream, &inflateEnd> owner(&stream);
 
   // Input that ends early shows as Z_BUF_ERROR: with nothing more to read, no progress is possible.
   std::vector<char> chunk(kChunkSize);
@@ -51,7 +51,9 @@ bool gunzip(const PackedSource& source, const UnpackedSink& sink, GzipMembers me
         result = inflateReset(&stream);
     }
   }
-  return result == Z_STREAM_END;
+  // The library refuses to end a stream whose state it finds damaged; then what it unpacked is
+  // not to be trusted either.
+  return inflateEnd(owner.release()) == Z_OK && result == Z_STREAM_END;
 }
 
 }  // namespace TAVOUtils
