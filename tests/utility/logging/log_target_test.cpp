@@ -46,6 +46,10 @@ TEST_F(LogTarget, LowersItsLevelByTheFirstMarkerFile) {
     target.setLogLevel(row.requested);
     EXPECT_EQ(target.getLogLevel(), row.expected) << row.markers[0];
   }
+
+  fs::remove_all(homePath("Library/Logs"));
+  EXPECT_EQ(tavo::LogTargetDefault("new").getLogLevel(), Log_Level::Info);
+  writeFile(homePath("Library/Logs/TAVO.debug"), "");
   EXPECT_EQ(tavo::LogTargetDefault("new").getLogLevel(), Log_Level::Debug);
 }
 
