@@ -18,8 +18,8 @@ class XmlStore;
 class XmlDocument {
  public:
   enum class Encoding {
-    Utf8,      ///< whatever the text declares
-    Declared,  ///< UTF-8 when the text declares none
+    Utf8,      ///< UTF-8, whatever the text declares
+    Declared,  ///< as the text declares; UTF-8 when it declares none
   };
 
   XmlDocument();
