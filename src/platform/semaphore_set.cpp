@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -26,11 +27,18 @@ bool operate(int id, std::initializer_list<SemaphoreSet::Step> steps, int flags)
 
 }  // namespace
 
-std::optional<SemaphoreSet> SemaphoreSet::open(const std::string& path, int projectId, int size) {
+std::optional<SemaphoreSet> SemaphoreSet::open(const std::string& path, int projectId, int size,
+                                               bool& created) {
   const key_t key = ::ftok(path.c_str(), projectId);
   if (key == -1) return std::nullopt;
-  const int id = ::semget(key, size, IPC_CREAT | kModeForEveryone);
-  return id < 0 ? std::nullopt : std::optional(SemaphoreSet(id));
+  // Others may create and remove the set between any two calls.
+  do {
+    int id = ::semget(key, size, kModeForEveryone);
+    created = id < 0 && errno == ENOENT;
+    if (created) id = ::semget(key, size, IPC_CREAT | IPC_EXCL | kModeForEveryone);
+    if (id >= 0) return SemaphoreSet(id);
+  } while (errno == EEXIST);
+  return std::nullopt;
 }
 
 bool SemaphoreSet::apply(std::initializer_list<Step> steps) const {

@@ -21,8 +21,9 @@ class SemaphoreSet {
   static constexpr int kMaxValue = 32767;
 
   /// The set that belongs to an existing file and a project. One that is missing is created with
-  /// `size` semaphores, all 0.
-  static std::optional<SemaphoreSet> open(const std::string& path, int projectId, int size);
+  /// `size` semaphores, all 0, and `created` says so.
+  static std::optional<SemaphoreSet> open(const std::string& path, int projectId, int size,
+                                          bool& created);
 
   /// Takes all the steps at once, and waits until that is possible.
   bool apply(std::initializer_list<Step> steps) const;

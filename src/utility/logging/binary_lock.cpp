@@ -23,11 +23,15 @@ constexpr Step kAttach{kAttachCount, +1};
 constexpr Step kDetach{kAttachCount, -1};
 constexpr Step kIfUnused{kAttachCount, 0};
 
-// A set is made with all its semaphores at 0, so its lock is held by nobody until it is freed.
-// The first to attach frees it in the same step, which a set with an attachment or a free lock
-// refuses: of several who find the set unused, only one frees its lock.
+// A set is made with all its semaphores at 0: its lock is held until its maker frees it. Freeing
+// it is one step with the first attachment, which a set with an attachment or a free lock refuses,
+// so that of several who try, one frees it.
 constexpr Step kIfHeld{kLock, 0};
 constexpr Step kFree{kLock, +1};
+
+// Writers of earlier versions free the lock of a set that they made in a step of their own.
+constexpr auto kTimeForTheMaker = 100ms;
+constexpr auto kPauseForTheMaker = 1ms;
 
 // A full count admits nobody. That keeps others from attaching to a set that is about to go.
 constexpr Step kClose{kAttachCount, +SemaphoreSet::kMaxValue, /*undoneAtExit=*/true};
@@ -36,17 +40,27 @@ constexpr Step kReopen{kAttachCount, -SemaphoreSet::kMaxValue, /*undoneAtExit=*/
 constexpr int kAttachAttempts = 1000;
 constexpr auto kPauseForRemoval = 1ms;
 
+/// Whether nobody has used the set by the time its maker should have freed its lock. The maker
+/// may have died first, or may be another program.
+bool isLeftUnused(const SemaphoreSet& set) {
+  const auto limit = platform::Clock::now() + kTimeForTheMaker;
+  while (set.untouched()) {
+    if (platform::Clock::now() >= limit) return true;
+    platform::Clock::sleepFor(kPauseForTheMaker);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool BinaryLock::create(const std::string& path, int projectId) {
   if (semaphores) return true;
   for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
-    const auto set = SemaphoreSet::open(path, projectId, kSetSize);
+    bool created = false;
+    const auto set = SemaphoreSet::open(path, projectId, kSetSize, created);
     if (!set) return false;
-    // Nobody has used a set that is new, whose maker died before freeing the lock, or that another
-    // program made. Any other set keeps its lock as it is.
     const bool freedTheLock =
-        set->untouched() && set->tryApply({kIfUnused, kIfHeld, kFree, kAttach});
+        (created || isLeftUnused(*set)) && set->tryApply({kIfUnused, kIfHeld, kFree, kAttach});
     if (freedTheLock || set->tryApply({kAttach})) {
       semaphores = set;
       return true;
