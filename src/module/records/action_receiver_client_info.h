@@ -8,6 +8,4 @@ struct ActionReceiverClientInfo {
   std::string id;
   std::string version;
   std::string instanceId;
-
-  bool operator==(const ActionReceiverClientInfo&) const = default;
 };

@@ -22,7 +22,6 @@ class AlertData {
   AlertData() = default;
   explicit AlertData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const AlertData&) const = default;
 
   AlertIconType getAlertIconTypeFromString(const std::string& word) const;
   std::string getStringOfAlertIconType(AlertIconType value) const;

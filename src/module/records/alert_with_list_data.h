@@ -20,14 +20,11 @@ class AlertWithListData {
     std::string context;
     std::string onActionMessage;
     AlertTextIcon iconType = AlertTextIcon::None;
-
-    bool operator==(const MessageDetails&) const = default;
   };
 
   AlertWithListData() = default;
   explicit AlertWithListData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const AlertWithListData&) const = default;
 
   void addMessageDetails(const MessageDetails& row) { messages.push_back(row); }
 

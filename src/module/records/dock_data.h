@@ -8,7 +8,6 @@ class DockData {
   DockData() = default;
   explicit DockData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const DockData&) const = default;
 
   bool showCount = true;
   int count = 0;

@@ -9,7 +9,6 @@ class HeaderBarData {
   HeaderBarData() = default;
   explicit HeaderBarData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const HeaderBarData&) const = default;
 
   /// The entry of `dataMap`, or an empty text.
   const std::string& getData(const std::string& key) const;

@@ -10,7 +10,6 @@ class NotificationIconData {
   NotificationIconData() = default;
   explicit NotificationIconData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const NotificationIconData&) const = default;
 
   NotificationIconType getIconTypeFromString(const std::string& word) const;
   std::string getStringOfIconType(NotificationIconType value) const;

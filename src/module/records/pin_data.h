@@ -10,7 +10,6 @@ class PinData {
   PinData() = default;
   explicit PinData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const PinData&) const = default;
 
   PinType getPinTypeFromString(const std::string& word) const;
   std::string getStringOfPinType(PinType value) const;

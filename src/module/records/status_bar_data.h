@@ -14,7 +14,6 @@ class StatusBarData {
   StatusBarData() = default;
   explicit StatusBarData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const StatusBarData&) const = default;
 
   ImageType getImageTypeFromString(const std::string& word) const;
   std::string getStringOfImageType(ImageType value) const;

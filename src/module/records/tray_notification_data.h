@@ -12,7 +12,6 @@ class TrayNotificationData {
   TrayNotificationData() = default;
   explicit TrayNotificationData(const std::string& xml);
   std::string toXmlString() const;
-  bool operator==(const TrayNotificationData&) const = default;
 
   NotificationIconType getIconTypeFromString(const std::string& word) const;
   std::string getStringOfIconType(NotificationIconType value) const;

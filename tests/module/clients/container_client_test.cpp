@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "module/hosted_test.h"
+#include "module/records/record_comparison.h"
 
 using support::flattened;
 using testing::ElementsAre;

@@ -1,6 +1,7 @@
 #include "module/clients/notification_manager_client.h"
 
 #include "module/hosted_test.h"
+#include "module/records/record_comparison.h"
 
 using support::flattened;
 using testing::ElementsAre;

@@ -6,6 +6,7 @@
 #include "module/records/header_bar_data.h"
 #include "module/records/notification_icon_data.h"
 #include "module/records/pin_data.h"
+#include "module/records/record_comparison.h"
 #include "module/records/status_bar_data.h"
 #include "module/records/tray_notification_data.h"
 #include "utility/xml_parser.h"
