@@ -1,6 +1,9 @@
-#include "module/frame/platform_lock.h"
+#include "platform_lock.h"
 
 #include <cstdlib>
+#include <new>
+
+#include "platform/native_mutex.h"
 
 namespace {
 
@@ -16,29 +19,39 @@ void exitUnless(bool succeeded, ExitStatus status) {
   if (!succeeded) std::exit(static_cast<int>(status));
 }
 
+platform::NativeMutex& mutexIn(unsigned char* room) {
+  return *std::launder(reinterpret_cast<platform::NativeMutex*>(room));
+}
+
 }  // namespace
 
 // Defined here, so that the library exports them.
 PlatformLock::PlatformLock() = default;
+// NOLINTNEXTLINE(performance-trivially-destructible): hosts link against its symbol
 PlatformLock::~PlatformLock() = default;
 
 bool PlatformLock::init() {
-  initialised = !mutex.init(platform::NativeMutex::Kind::Recursive);
+  // The room is the class's second member, so it is aligned as the class is.
+  static_assert(sizeof(platform::NativeMutex) <= sizeof mutex &&
+                alignof(platform::NativeMutex) <= alignof(PlatformLock));
+  auto* const made = new (&mutex) platform::NativeMutex;
+  initialised = !made->init(platform::NativeMutex::Kind::Recursive);
   exitUnless(initialised, ExitStatus::CannotInit);
   return true;
 }
 
 int PlatformLock::acquireLock() {
-  exitUnless(initialised && !mutex.lock(), ExitStatus::CannotLock);
+  exitUnless(initialised && !mutexIn(mutex).lock(), ExitStatus::CannotLock);
   return 0;
 }
 
 int PlatformLock::freeLock() {
-  exitUnless(initialised && !mutex.unlock(), ExitStatus::CannotUnlock);
+  exitUnless(initialised && !mutexIn(mutex).unlock(), ExitStatus::CannotUnlock);
   return 0;
 }
 
 int PlatformLock::deleteLock() {
-  exitUnless(initialised && !mutex.destroy(), ExitStatus::CannotDelete);
+  exitUnless(initialised && !mutexIn(mutex).destroy(), ExitStatus::CannotDelete);
+  initialised = false;
   return 0;
 }

@@ -1,4 +1,5 @@
-#include "module/frame/platform_lock.h"
+// First, so that it shows that the installed header needs no other.
+#include "platform_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,14 @@ TEST(PlatformLock, IsRecursiveAndKeepsOtherThreadsOut) {
 
 TEST(PlatformLockDeathTest, EndsTheProcessWhenAnOperationIsRefused) {
   PlatformLock neverInitialised;
-  EXPECT_EXIT(neverInitialised.acquireLock(), ExitedWithCode(256 - 22), "");
-  EXPECT_EXIT(neverInitialised.freeLock(), ExitedWithCode(256 - 23), "");
-  EXPECT_EXIT(neverInitialised.deleteLock(), ExitedWithCode(256 - 24), "");
+  PlatformLock deleted;
+  ASSERT_TRUE(deleted.init());
+  ASSERT_EQ(deleted.deleteLock(), 0);
+  for (PlatformLock* lock : {&neverInitialised, &deleted}) {
+    EXPECT_EXIT(lock->acquireLock(), ExitedWithCode(256 - 22), "");
+    EXPECT_EXIT(lock->freeLock(), ExitedWithCode(256 - 23), "");
+    EXPECT_EXIT(lock->deleteLock(), ExitedWithCode(256 - 24), "");
+  }
 }
 
 }  // namespace
