@@ -5,7 +5,7 @@
 #include "push_to_desktop/push_to_desktop_manager.h"
 
 void NotificationManager::addBuiltInModules() {
-  addModule(std::make_unique<PushToDesktopManager>());
+  modules.push_back(std::make_unique<PushToDesktopManager>());
 }
 
 PushToDesktopManager* NotificationManager::getPushToDesktopManagerObj() const {

@@ -108,12 +108,8 @@ bool NotificationManager::processMessage(const std::string& name, const std::str
          moduleFunctionMapper.invoke(name, xmlData, output);
 }
 
-void NotificationManager::addModule(std::unique_ptr<NotificationManagerBase> module) {
-  modules.push_back(std::move(module));
-}
-
 bool NotificationManager::initializeModules() {
-  if (modules.empty()) addBuiltInModules();
+  addBuiltInModules();
   bool succeeded = true;
   for (const auto& module : modules) {
     succeeded = module->initializeModule(moduleFunctionMapper);

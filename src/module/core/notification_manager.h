@@ -34,8 +34,7 @@ class NotificationManager : public ProcessMessageManager {
 
   // The modules.
 
-  void addModule(std::unique_ptr<NotificationManagerBase> module);
-  /// Creates the built-in modules unless there are modules already, and initialises each.
+  /// Creates the built-in modules and initialises each.
   /// This and `finalizeModules` return the last module's result; true when there is none.
   bool initializeModules();
   bool finalizeModules();
@@ -87,6 +86,7 @@ class NotificationManager : public ProcessMessageManager {
   NotificationManager() = default;
 
   static void registerHostMessages();
+  /// Defined in the one file that knows the modules' classes, which a program of tests may replace.
   void addBuiltInModules();
   /// No thread of a module may be running.
   void deleteModules();

@@ -54,14 +54,12 @@ void throwInsteadOfLogging(int, const char*, const char*, const char*, const cha
   throw std::runtime_error("no log");
 }
 
-/// Two modules of the test's own take the place of the built-in ones.
+/// What the modules of this program have noted.
+std::vector<std::string> moduleNotes;
+
 class Manager : public HostedTest {
  protected:
-  Manager() {
-    for (const char* type : {"Broken", "Sound"}) {
-      manager.addModule(std::make_unique<NotingModule>(type, notes));
-    }
-  }
+  Manager() { moduleNotes.clear(); }
   ~Manager() override { host.finalize(); }
 
   void start() {
@@ -76,7 +74,7 @@ class Manager : public HostedTest {
       "<appletInstanceID>7</appletInstanceID><appletDIR>/%s</appletDIR></CommandLineArguments>";
 
   NotificationManager& manager = *NotificationManager::GetInstance();
-  Texts notes;
+  Texts& notes = moduleNotes;
 };
 
 TEST_F(Manager, StartsAndEndsEveryModuleOnceAlsoOneThatFails) {
@@ -101,7 +99,6 @@ TEST_F(Manager, StartsAndEndsEveryModuleOnceAlsoOneThatFails) {
                   "50 NotificationManager/: Module finalization failed for module : Broken"));
   EXPECT_THAT(notes, ElementsAre("Broken initialized", "Sound initialized", "Broken finalized",
                                  "Sound finalized", "Broken deleted", "Sound deleted"));
-  EXPECT_EQ(manager.getPushToDesktopManagerObj(), nullptr);
 }
 
 TEST_F(Manager, HandsTheHostsMessagesToEveryModule) {
@@ -253,3 +250,11 @@ TEST_F(Manager, AnotherThreadMayReadTheSessionWhileItChanges) {
 }
 
 }  // namespace
+
+// The push-to-desktop module lies in a higher layer, so this program has two modules of its own in
+// place of the built-in ones.
+void NotificationManager::addBuiltInModules() {
+  for (const char* type : {"Broken", "Sound"}) {
+    modules.push_back(std::make_unique<NotingModule>(type, moduleNotes));
+  }
+}
