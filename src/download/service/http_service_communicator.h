@@ -35,14 +35,15 @@ class HttpServiceCommunicator {
 
   void initilaizeJHSParamsFromHTTPParams(const HttpCommmunicatorInputParams& params);
 
- protected:
-  FileDownloader* downloader = nullptr;  // the library's; set from `init` to `closeDownloader`
-
  private:
+  // The tests stop a download in hand through the downloader, which nothing else may touch.
+  friend struct HttpServiceCommunicatorTestAccess;
+
   DownloadResult startDownload();
   DownloadResult waitForTheEnd();
 
   DownloadInputParams inputParams;
   DownloadPreferences preferences;  // carries the proxy credentials
   std::uint64_t libraryHandle = 0;
+  FileDownloader* downloader = nullptr;  // the library's; set from `init` to `closeDownloader`
 };

@@ -29,12 +29,14 @@ using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
-namespace {
-
 /// Reaches the downloader, as only the library's own callers do.
-struct Communicator : HttpServiceCommunicator {
-  using HttpServiceCommunicator::downloader;
+struct HttpServiceCommunicatorTestAccess {
+  static FileDownloader& downloaderOf(HttpServiceCommunicator& communicator) {
+    return *communicator.downloader;
+  }
 };
+
+namespace {
 
 class ServiceCommunicator : public testing::Test {
  protected:
@@ -59,7 +61,7 @@ class ServiceCommunicator : public testing::Test {
   const std::string folder = scratchPath("downloads");
   const std::string body = support::randomBytes(3'000'000);
   const support::Certificate certificate{scratchPath("certificate")};
-  Communicator communicator;
+  HttpServiceCommunicator communicator;
   ErrorStruct error;
 };
 
@@ -180,7 +182,8 @@ TEST_F(ServiceCommunicator, DoesNotCallAStoppedDownloadComplete) {
   auto fetched = std::async(std::launch::async, [&] { return fetch(); });
   ASSERT_TRUE(support::eventually([&] { return !server.requests().empty(); }));
 
-  EXPECT_EQ(communicator.downloader->stopDownload(), DownloadResult::Done);
+  EXPECT_EQ(HttpServiceCommunicatorTestAccess::downloaderOf(communicator).stopDownload(),
+            DownloadResult::Done);
 
   EXPECT_FALSE(fetched.get());
   EXPECT_FALSE(fs::exists(folder + "/asset"));

@@ -46,7 +46,10 @@ struct ResponseHeaders {
 /// Its locks are never held together, except that a listener may read the status and the report.
 class DownloadGlobalData : public JobPoolContainer {
  public:
-  explicit DownloadGlobalData(ListenerTable listeners = {}) : listeners(std::move(listeners)) {}
+  DownloadGlobalData() = default;
+  /// Only the tests give listeners, to watch and steer a download from inside: nothing in the
+  /// library registers one.
+  explicit DownloadGlobalData(ListenerTable listeners) : listeners(std::move(listeners)) {}
 
   // Only while no worker runs a job.
 

@@ -28,7 +28,10 @@ class ThroughputController;
 /// pool, file, communicator or record of the shared state; the log's.
 class FileDownloadManager {
  public:
-  explicit FileDownloadManager(ListenerTable listeners = {}) : globalData(std::move(listeners)) {}
+  FileDownloadManager() = default;
+  /// Only the tests give listeners, to watch and steer a download from inside: nothing in the
+  /// library registers one.
+  explicit FileDownloadManager(ListenerTable listeners) : globalData(std::move(listeners)) {}
   FileDownloadManager(const FileDownloadManager&) = delete;
   FileDownloadManager& operator=(const FileDownloadManager&) = delete;
   ~FileDownloadManager() { close(); }
