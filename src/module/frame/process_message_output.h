@@ -22,7 +22,7 @@ class ProcessMessageOutput {
   std::string GetOutputStr() const;
 
   std::string output;
-  const char* staticText = nullptr;  // goes before `output`
+  const char* staticText = nullptr;  // when set, the host gets it in place of `output`
 };
 
 /// The module's `ReleaseFunction`.
