@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "support/flattened.h"
@@ -50,18 +51,28 @@ TEST(MessageObject, ReadsNoByteBeyondTheVersionOfARecord) {
       ::mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_EQ(::mprotect(pages + pageSize, pageSize, PROT_NONE), 0);
 
-  // Each record ends where the readable memory does.
-  for (const auto& [version, size] : {std::pair{1, 88}, {2, 104}}) {
+  // Each record ends where the readable memory does, so that reading a later field faults. A
+  // version-2 record ends in the middle of a word, though, and a record must begin on one: the
+  // bytes after its last field are set, so that reading them as flags shows.
+  struct Version {
+    int number;
+    std::size_t end;   // of its last field
+    std::size_t size;  // in memory
+  };
+  for (const auto& [number, end, size] :
+       {Version{1, offsetof(MessageStruct, mainThread) + 1, offsetof(MessageStruct, requestID)},
+        Version{2, offsetof(MessageStruct, isMsgExternal) + 1, sizeof(MessageStruct)}}) {
     auto* record = reinterpret_cast<MessageStruct*>(pages + pageSize - size);
-    std::memcpy(record, &kRecord, size);
-    record->structVersion = version;
+    std::memcpy(record, &kRecord, end);
+    std::memset(reinterpret_cast<char*>(record) + end, true, size - end);
+    record->structVersion = number;
     ASSERT_TRUE(MessageObject::IsValidMessageStruct(record));
 
     const MessageObject message(*record);
     EXPECT_TRUE(message.mainThread);
-    EXPECT_STREQ(message.convertToMessageStruct()->requestID, version == 2 ? "request" : "");
-    EXPECT_EQ(message.isMsgExternal, version == 2);
-    EXPECT_FALSE(message.isInterCoreMsg);
+    EXPECT_STREQ(message.convertToMessageStruct()->requestID, number == 2 ? "request" : "");
+    EXPECT_EQ(message.isMsgExternal, number == 2);
+    EXPECT_FALSE(message.isInterProcessMsg || message.isInterCoreMsg) << number;
   }
   ::munmap(pages, 2 * pageSize);
 }
