@@ -6,7 +6,9 @@ namespace {
 
 using host::xml::branch;
 using host::xml::leaf;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Field;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -89,7 +91,11 @@ TEST_F(Launch, KeepsTheSendersMarkupOutOfItsRequests) {
             "<error><errorCode>Error_Launch</errorCode><context>1</context></error>"
             "<error><errorCode>Error_Launch</errorCode><context>2</context></error>"
             "</errorData></moduleData></data>");
-  EXPECT_EQ(host.deliver("onOSTrayAction", tray.context), "Success");
+
+  // The click comes back to the module that asked for it; the reply is the same either way.
+  host.deliver("onOSTrayAction", tray.context);
+  EXPECT_THAT(host.logLines.all(), Contains(Field(&host::LogLine::text,
+                                                  "PushToDesktopManager::Message_onOSTrayAction")));
 }
 
 TEST_F(Launch, FailsRatherThanCutAnArgumentShort) {
