@@ -183,7 +183,7 @@ class DownloadGlobalData : public JobPoolContainer {
   std::atomic<std::uint64_t> unwrittenBytes = 0;  // in serialization jobs
   std::atomic<std::uint64_t> streamLength = 0;    // of the response that ended a single stream
 
-  const ListenerTable listeners;
+  const ListenerTable listeners{};
   Mutex listenersMutex;  // held while a listener is called
 
   Mutex errorsMutex;
