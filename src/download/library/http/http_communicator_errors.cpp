@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
+#include <string_view>
 
 #include "download/library/download_logger.h"
 #include "download/library/http/http_communicator.h"
-#include "download/library/number_text.h"
 #include "platform/error_numbers.h"
 
 namespace JHSHTTPCommunicator {
@@ -99,6 +101,18 @@ std::optional<ErrorType> errorTypeOf(HttpStatus status,
   }
 }
 
+/// The leading decimal digits of a "Retry-After" value, read as a signed 64-bit number and then
+/// taken as unsigned. A date gives 0. A negative number, or one too large to read, exceeds any
+/// maximum.
+std::uint64_t retryAfterSeconds(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::int64_t seconds = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (failure == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(seconds);
+}
+
 }  // namespace
 
 void HttpCommunicator::setError(ErrorType type, std::int64_t code, const std::string& message) {
@@ -109,13 +123,11 @@ void HttpCommunicator::setError(ErrorType type, std::int64_t code, const std::st
 }
 
 void HttpCommunicator::readRetryAfter() {
-  std::int64_t seconds = 0;
-  parseInteger(responseField("Retry-After").c_str(), seconds);
-  error.retryAfter = static_cast<std::uint64_t>(seconds);  // a negative one exceeds any maximum
-  if (error.retryAfter == 0 || error.retryAfter <= preferences->maxRetryAfterInEffect) return;
+  error.retryAfter = retryAfterSeconds(responseField("Retry-After"));
+  if (error.retryAfter <= preferences->maxRetryAfterInEffect) return;
   downloadLog::info(
       "Value in Retry-After Header (%d) is greater than the Maximum Retryable value (%d). Treating it as a Fatal error.",
-      static_cast<int>(seconds), static_cast<int>(preferences->maxRetryAfterInEffect));
+      static_cast<int>(error.retryAfter), static_cast<int>(preferences->maxRetryAfterInEffect));
   error.type = ErrorType::ERROR_HTTP_FATAL;
 }
 

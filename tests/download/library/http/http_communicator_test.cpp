@@ -131,6 +131,9 @@ TEST(HttpCommunicator, HonoursRetryAfterUpToTheMaximum) {
       {"Fri, 31 Dec 1999 23:59:59 GMT", "type 13, code 503", 0},
       {"61", "type 5, code 503", 61},
       {"-1", "type 5, code 503", UINT64_MAX},
+      {"4294967356", "type 5, code 503", 4'294'967'356},
+      {" +30 s", "type 13, code 503", 30},
+      {"99999999999999999999", "type 5, code 503", UINT64_MAX},
   };
   for (const auto& [value, error, seconds] : cases) {
     const ScriptedServer server(always({.status = 503, .fields = {{"retry-after", value}}}));
