@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "download/library/download_logger.h"
+#include "platform/http/ascii.h"
 #include "platform/http/cookie_store.h"
 #include "utility/strings/percent_encoding.h"
 
@@ -96,6 +97,12 @@ std::string HttpCommunicator::responseField(const std::string& name) const {
   if (response) return response->fields.find(name).value_or("");
   downloadLog::error("Response Header found Empty in Dictionary");
   return "";
+}
+
+std::string HttpCommunicator::responseLength() const {
+  // The stream has refused a response whose lengths disagree, so the first one speaks for all.
+  std::string_view lengths = responseField("Content-Length");
+  return std::string(platform::ascii::takeUntil(',', lengths));
 }
 
 std::string HttpCommunicator::buildURL(const std::string& host, const std::string& path,

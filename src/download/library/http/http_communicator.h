@@ -75,6 +75,8 @@ class HttpCommunicator {
 
   /// The case of `name` does not matter. Empty for a missing field.
   std::string responseField(const std::string& name) const;
+  /// The "Content-Length" field, once also where the response repeats it. Empty when missing.
+  std::string responseLength() const;
   /// The same in `out`. Always true.
   bool getResponseHeaderValue(const std::string& name, std::string& out) const;
 

@@ -125,7 +125,7 @@ std::optional<ReadResult> HttpCommunicator::awaitProbeByte() {
 }
 
 bool HttpCommunicator::isTwoByteAnswer() const {
-  const std::string length = responseField("Content-Length");
+  const std::string length = responseLength();
   if (responseStatus() == HttpStatus::PartialContent && length == std::to_string(kProbeLength)) {
     return true;
   }

@@ -42,7 +42,7 @@ bool HttpCommunicator::getRemoteFileSize(std::uint64_t& size) {
   }
   if (!sendHeadRequest(getRequestURL(), *buffer) || !parseHeadersAndSaveCookies()) return false;
 
-  const std::string length = responseField("Content-Length");
+  const std::string length = responseLength();
   parseDecimalStrict(length.c_str(), length.size(), size);
   return true;
 }

@@ -82,8 +82,7 @@ bool DownloadJob::isAnswerFor(std::uint64_t firstByte, std::uint64_t bytesHeld) 
 }
 
 bool DownloadJob::promisesTheRest(std::uint64_t firstByte) const {
-  return communicator.responseField("Content-Length") ==
-         std::to_string(segment->getEnd() + 1 - firstByte);
+  return communicator.responseLength() == std::to_string(segment->getEnd() + 1 - firstByte);
 }
 
 DownloadJob::Pass DownloadJob::finishSegment() {

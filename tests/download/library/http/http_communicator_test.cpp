@@ -28,6 +28,13 @@ std::string field(const Client& client, const std::string& name) {
   return value;
 }
 
+/// `reply` with its "Content-Length" field twice.
+Reply namingItsLengthTwice(Reply reply) {
+  const std::string length = std::to_string(reply.body.size());
+  reply.fields.insert(reply.fields.end(), {{"Content-Length", length}, {"Content-Length", length}});
+  return reply;
+}
+
 TEST(HttpCommunicator, ProbesAFileAndReadsItsRangesOverTls) {
   const support::Certificate certificate(support::scratchPath("certificate"));
   support::setEnvironment("SSL_CERT_FILE", certificate.file);
@@ -185,6 +192,24 @@ TEST(HttpCommunicator, HeadRequestsDifferInWhatCountsAsFailure) {
   EXPECT_TRUE(Client(server.url("missing"))
                   .communicator.checkByteRangeAcceptanceByServer(1, /*sendHead=*/false));
   EXPECT_EQ(server.requests().size(), 4u);
+}
+
+TEST(HttpCommunicator, ReadsASizeThatIsNamedMoreThanOnce) {
+  using Lengths = std::vector<platform::HttpFields::Field>;
+  const std::pair<Lengths, const char*> cases[] = {
+      {{{"Content-Length", "3"}}, "3"},
+      {{{"Content-Length", "3"}, {"Content-Length", "3"}}, "3"},
+      {{{"Content-Length", "3, 3"}}, "3"},
+      {{{"Content-Length", "3"}, {"Content-Length", "4"}},
+       "type 14, code -1: Could not parse the request/response."},
+  };
+  for (const auto& [lengths, answer] : cases) {
+    const ScriptedServer server(always({.fields = lengths}));
+    Client client(server.url("file"));
+    std::uint64_t size = 0;
+    const bool succeeded = client.communicator.getRemoteFileSize(size);
+    EXPECT_EQ(succeeded ? std::to_string(size) : client.errorText(), answer);
+  }
 }
 
 TEST(HttpCommunicator, WaitsForASilentServerOnlySoLong) {
