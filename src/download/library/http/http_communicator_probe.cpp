@@ -87,6 +87,8 @@ bool HttpCommunicator::probeLastTwoBytes(std::uint64_t fileSize) {
 }
 
 std::optional<bool> HttpCommunicator::attemptProbe(std::uint64_t fileSize) {
+  // The stream of a failed attempt has nothing more to say: each attempt asks anew.
+  requestStarted = false;
   const bool opened = initHttpDownload(fileSize - kProbeLength, fileSize - 1);
   downloadLog::trace(
       "Inside checkByteRangeAcceptanceByServer. initHttpDownload API return status: %d", opened);

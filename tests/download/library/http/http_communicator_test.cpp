@@ -228,24 +228,29 @@ TEST(HttpCommunicator, WaitsForASilentServerOnlySoLong) {
 
 TEST(HttpCommunicator, BelievesInRangesOnlyWhenTheProbeComesBackExactly) {
   const std::string bytes = "0123456789";
+  const Reply cut{.status = 206, .body = "89", .cutAt = 0};
   const struct {
     const char* name;
-    Reply reply;
+    std::vector<Reply> answers;  ///< to the GETs in turn, the last one again and again
     std::uint64_t size;
     bool accepts;
+    std::size_t requests;
     int clockSpeed = 1;
   } cases[] = {
-      {"two bytes", Reply::part({8, 9}, bytes), 10, true},
-      {"one-byte file", Reply::drop(), 1, true},
-      {"whole file", {.body = "89"}, 2, false},
-      {"longer part", Reply::part({0, 9}, bytes), 10, false},
-      {"refused", {.status = 416}, 10, false},
-      {"cut", {.status = 206, .body = "89", .cutAt = 0}, 10, false, 50},
-      {"silent", Reply::stall(), 10, false, 1000},
+      {"two bytes", {Reply::part({8, 9}, bytes)}, 10, true, 2},
+      {"two bytes, named twice", {namingItsLengthTwice(Reply::part({8, 9}, bytes))}, 10, true, 2},
+      {"one-byte file", {Reply::drop()}, 1, true, 1},
+      {"whole file", {{.body = "89"}}, 2, false, 2},
+      {"longer part", {Reply::part({0, 9}, bytes)}, 10, false, 2},
+      {"refused", {{.status = 416}}, 10, false, 2},
+      {"cut once", {cut, Reply::part({8, 9}, bytes)}, 10, true, 3, 50},
+      {"cut", {cut}, 10, false, 6, 50},
+      {"silent", {Reply::stall()}, 10, false, 2, 1000},
   };
   for (const auto& each : cases) {
     const ScriptedServer server([&](const Request& request) {
-      return request.method == "HEAD" ? Reply::file(request, bytes) : each.reply;
+      if (request.method == "HEAD") return Reply::file(request, bytes);
+      return each.answers[std::min<std::size_t>(request.number - 1, each.answers.size() - 1)];
     });
     Client client(server.url("file"));
     Clock::setSpeed(1);
@@ -254,7 +259,7 @@ TEST(HttpCommunicator, BelievesInRangesOnlyWhenTheProbeComesBackExactly) {
     EXPECT_EQ(client.communicator.checkByteRangeAcceptanceByServer(each.size, /*sendHead=*/false),
               each.accepts)
         << each.name;
-    EXPECT_LE(server.requests().size(), 2u) << each.name;
+    EXPECT_EQ(server.requests().size(), each.requests) << each.name;
   }
 }
 
