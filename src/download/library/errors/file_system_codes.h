@@ -12,7 +12,8 @@ constexpr std::int64_t kOtherFileErrorCode = 10030;
 bool isDiskFull(std::error_code cause);
 
 /// `kDiskFullCode` unless the volume of `path`, and the user's quota there, have more than
-/// `bytesNeeded` left; then `kOtherFileErrorCode`. A path that does not exist has no room.
+/// `bytesNeeded` left; then `kOtherFileErrorCode`. A path where nothing exists has no volume to
+/// ask: it gives `FileError::InvalidName`.
 std::int64_t getFileSystemErrorCode(const std::string& path, std::uint64_t bytesNeeded);
 
 /// The same when the `cause` is known: a full disk or quota is `kDiskFullCode` whatever is left.

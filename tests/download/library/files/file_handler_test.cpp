@@ -41,7 +41,7 @@ TEST(FileHandler, WritesAndReadsAtOffsets) {
 
 TEST(FileHandler, GivesUpOpeningAfterTwoAttempts) {
   platform::Clock::setSpeed(100);
-  const std::pair<std::string, int> rows[] = {{support::scratchPath("missing"), 10020},
+  const std::pair<std::string, int> rows[] = {{support::scratchPath("missing"), 514},
                                               {support::homePath(), 10030}};
   for (const auto& [path, code] : rows) {
     FileHandler file;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "download/library/download_logger.h"
 #include "download/library/errors/file_system_codes.h"
@@ -94,9 +95,12 @@ TEST_F(FileHelpers, TellAFullDiskFromOtherFailures) {
   EXPECT_FALSE(isDiskSpaceAvailable(file.c_str(), fs::space(file).capacity));
   EXPECT_FALSE(isDiskSpaceAvailable((folder + "/missing").c_str(), 0));
 
-  const std::pair<int, std::int64_t> causes[] = {{ENOSPC, 10020}, {EDQUOT, 10020}, {EIO, 10030}};
-  for (const auto& [cause, expected] : causes) {
-    EXPECT_EQ(getFileSystemErrorCode(file, 0, {cause, std::generic_category()}), expected);
+  const std::string missing = folder + "/missing";
+  const std::tuple<std::string, int, std::int64_t> causes[] = {
+      {file, ENOSPC, 10020},    {file, EDQUOT, 10020},  {file, EIO, 10030},
+      {missing, ENOSPC, 10020}, {missing, ENOENT, 514}, {missing, EIO, 514}};
+  for (const auto& [path, cause, expected] : causes) {
+    EXPECT_EQ(getFileSystemErrorCode(path, 0, {cause, std::generic_category()}), expected);
   }
 }
 
