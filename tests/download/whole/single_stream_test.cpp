@@ -128,6 +128,7 @@ TEST(SingleStream, StandsInForSegmentsWhenTheServerServesNoRanges) {
 TEST(SingleStream, EndsWithoutAFileWhenTheAnswerIsNotTheFile) {
   using enum DownloadState;
   const std::string bytes = randomBytes(3 * kSmallSegment);
+  const std::string unpackable = "The gzip-encoded response body could not be unpacked.";
   Reply truncated = packed(bytes);
   truncated.body.resize(truncated.body.size() - 4);
   const struct {
@@ -136,17 +137,26 @@ TEST(SingleStream, EndsWithoutAFileWhenTheAnswerIsNotTheFile) {
     DownloadState state;
     DownloadError error;
     std::int64_t systemCode;
+    std::string message;
   } rows[] = {
-      {"accepted", {.status = 202, .body = "later"}, Failed, DownloadError::Http, 202},
-      {"no content", {.status = 204}, Failed, DownloadError::Http, 204},
-      {"a part", Reply::part({0, 99}, bytes), Failed, DownloadError::Http, 206},
-      {"not modified", {.status = 304}, Failed, DownloadError::Http, 304},
-      {"unauthorized", {.status = 401}, Failed, DownloadError::Unauthorized, 401},
-      {"not found", {.status = 404, .body = "no"}, Failed, DownloadError::NotFound, 404},
-      {"proxy", {.status = 407}, Paused, DownloadError::ProxyAuthentication, 407},
-      {"always cut", cutAt(100'000, {.body = bytes}), Paused, DownloadError::Connection, -4},
-      {"truncated gzip", truncated, FinishingFailed, DownloadError::None, 0},
-      {"truncated member", packed("one", truncated.body), FinishingFailed, DownloadError::None, 0},
+      {"accepted", {.status = 202, .body = "later"}, Failed, DownloadError::Http, 202, ""},
+      {"no content", {.status = 204}, Failed, DownloadError::Http, 204, ""},
+      {"a part", Reply::part({0, 99}, bytes), Failed, DownloadError::Http, 206, ""},
+      {"not modified", {.status = 304}, Failed, DownloadError::Http, 304, ""},
+      {"unauthorized", {.status = 401}, Failed, DownloadError::Unauthorized, 401, ""},
+      {"not found", {.status = 404, .body = "no"}, Failed, DownloadError::NotFound, 404, ""},
+      {"proxy", {.status = 407}, Paused, DownloadError::ProxyAuthentication, 407, ""},
+      {"always cut", cutAt(100'000, {.body = bytes}), Paused, DownloadError::Connection, -4,
+       "Connection Dropped"},
+      {"not gzip",
+       {.fields = {{"Content-Encoding", "gzip"}}, .body = bytes},
+       FinishingFailed,
+       DownloadError::Http,
+       0,
+       unpackable},
+      {"truncated gzip", truncated, FinishingFailed, DownloadError::Http, 0, unpackable},
+      {"truncated member", packed("one", truncated.body), FinishingFailed, DownloadError::Http, 0,
+       unpackable},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -155,6 +165,7 @@ TEST(SingleStream, EndsWithoutAFileWhenTheAnswerIsNotTheFile) {
     EXPECT_EQ(download.run(), row.state);
     EXPECT_EQ(download.error().errorCode, row.error);
     EXPECT_EQ(download.error().systemCode, row.systemCode);
+    EXPECT_EQ(download.error().message, row.message);
     EXPECT_THAT(download.names(), testing::IsSubsetOf({kTempName}));
   }
 }

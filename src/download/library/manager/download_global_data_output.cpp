@@ -98,14 +98,28 @@ bool DownloadGlobalData::gunzipToFinal(const std::string& name, const std::stop_
   }
   std::error_code writeError;
   const bool unpacked = gunzipFile(source, target, stop, writeError);
-  if (isDiskFull(writeError)) setFileSystemError(kDiskFullCode, target);
   if (unpacked) {
     downloadLog::info("successfully unzipped the gzip response");
   } else {
     downloadLog::error("Failed in Unzipping the gzipped http response");
+    reportUnpackFailure(target, writeError, stop);
   }
   deletePath(source);
   return unpacked;
+}
+
+void DownloadGlobalData::reportUnpackFailure(const std::string& target, std::error_code writeError,
+                                             const std::stop_token& stop) {
+  if (stop.stop_requested()) return;
+  if (writeError) {
+    setFileSystemError(fileOperationErrorCode(writeError), target);
+    return;
+  }
+  // The same body would come again, so trying again cannot help.
+  setErrorInfo({.errorCode = DownloadError::Http,
+                .message = "The gzip-encoded response body could not be unpacked.",
+                .recoverable = false,
+                .verdict = Verdict::Fatal});
 }
 
 void DownloadGlobalData::cleanUpOutput() {
