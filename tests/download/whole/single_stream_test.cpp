@@ -1,9 +1,11 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "download/whole/download.h"
 #include "platform/process.h"
+#include "support/peers/squid.h"
 #include "utility/scope_exit.h"
 
 using namespace std::chrono_literals;
@@ -167,6 +169,32 @@ TEST(SingleStream, EndsWithoutAFileWhenTheAnswerIsNotTheFile) {
     EXPECT_EQ(download.error().systemCode, row.systemCode);
     EXPECT_EQ(download.error().message, row.message);
     EXPECT_THAT(download.names(), testing::IsSubsetOf({kTempName}));
+  }
+}
+
+TEST(SingleStream, OffersAPasswordThatTheProxyRefusedOnlyOnce) {
+  Nginx nginx = trustedNginx();
+  DownloadInputParams input = singleStream(nginx.serve("asset", "bytes"));
+  input.preferences.proxyUser = "mallory";
+  input.preferences.proxyPassword = "guess";
+  const std::pair<Squid::Authentication, const char*> schemes[] = {
+      {Squid::Authentication::Basic, "Basic"},
+      {Squid::Authentication::Digest, "Digest"},
+      {Squid::Authentication::Ntlm, "NTLM"}};
+  for (const auto& [scheme, name] : schemes) {
+    SCOPED_TRACE(name);
+    const Squid squid(scratchPath(std::string("squid-") + name), scheme);
+    setEnvironment("https_proxy", squid.url());
+    Download download(input);
+    EXPECT_EQ(download.run(), DownloadState::Paused);
+    EXPECT_EQ(download.error().errorCode, DownloadError::ProxyAuthentication);
+
+    const auto offers = [&] {
+      return std::ranges::count_if(
+          squid.requests(), [](const Squid::Request& request) { return request.user != "-"; });
+    };
+    ASSERT_TRUE(eventually([&] { return offers() > 0; }));
+    EXPECT_EQ(offers(), 1);
   }
 }
 

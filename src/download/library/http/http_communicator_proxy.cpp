@@ -77,20 +77,18 @@ bool HttpCommunicator::checkAuthFailAndRetry(std::span<char> buffer, std::uint64
   return exchangeCredentials(buffer, bytesRead);
 }
 
-/// A proxy that still refuses after the last exchange leaves its 407 as the response.
+/// The credentials go out once: the stream answers the challenge of a scheme such as NTLM on its
+/// own, so a proxy that still refuses has refused the password, and asking again could lock the
+/// account. Its 407 stays as the response.
 bool HttpCommunicator::exchangeCredentials(std::span<char> buffer, std::uint64_t& bytesRead) {
-  constexpr int kMaxExchanges = 2;
-  for (int exchange = 0; exchange < kMaxExchanges; ++exchange) {
-    const AuthResult result = applyProxyCredentials();
-    if (result == AuthResult::NotNeeded) break;
-    if (result == AuthResult::Failed) {
-      downloadLog::trace("Inside checkAuthFailAndRetry: AuthError");
-      return false;
-    }
-    if (!readBlocking(buffer, bytesRead)) {
-      downloadLog::trace("Inside checkAuthFailAndRetry: AuthFail, bytesRead=-1");
-      return false;
-    }
+  const AuthResult result = applyProxyCredentials();
+  if (result == AuthResult::Failed) {
+    downloadLog::trace("Inside checkAuthFailAndRetry: AuthError");
+    return false;
+  }
+  if (result == AuthResult::Applied && !readBlocking(buffer, bytesRead)) {
+    downloadLog::trace("Inside checkAuthFailAndRetry: AuthFail, bytesRead=-1");
+    return false;
   }
   return true;
 }

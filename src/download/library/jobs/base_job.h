@@ -10,8 +10,8 @@ enum class JobState : std::uint32_t {
   Stopped = 3,  ///< also after a pause or a failure; it can be executed again
   Running = 4,
   Done = 5,
-  Error = 7,       ///< failed beyond recovery
-  BackingOff = 8,  ///< its thread idles until the wait is over
+  Error = 7,            ///< failed beyond recovery
+  AwaitingVerdict = 8,  ///< after a back-off or a refused proxy password: its thread idles
 };
 
 enum class JobResult : std::uint32_t { Done = 0, Failed = 1, Paused = 2, Cancelled = 3 };

@@ -90,8 +90,10 @@ JobResult DownloadJob::finishFailed() {
   setState(JobState::Stopped);
   downloadLog::error("the download job (%d) failed to execute. The job state is STOPPED_STATE ",
                      getJobId());
-  if (failure == ErrorType::http_backoff_error) {
-    setState(JobState::BackingOff);
+  // Both wait for the monitor's verdict. Run again at once, a job would offer a refused password
+  // again and again, which may lock the account.
+  if (failure == ErrorType::http_backoff_error || failure == ErrorType::ERROR_HTTP_PROXY_AUTH) {
+    setState(JobState::AwaitingVerdict);
     downloadLog::error("the download job (%d) failed to execute. The job state is PAUSED_STATE ",
                        getJobId());
     return JobResult::Paused;

@@ -147,9 +147,9 @@ BaseJob* WorkerThread::takeNextJob() {
 
 void WorkerThread::finishJob(JobResult result) {
   // Only this thread changes `currentJob`, so it may read it without the lock.
-  const bool backingOff =
-      result == JobResult::Paused && currentJob->getState() == JobState::BackingOff;
-  auto job = releaseCurrentJob(/*thenIdle=*/backingOff);
+  const bool awaitingVerdict =
+      result == JobResult::Paused && currentJob->getState() == JobState::AwaitingVerdict;
+  auto job = releaseCurrentJob(/*thenIdle=*/awaitingVerdict);
   if (result == JobResult::Done) return;
   if (result == JobResult::Failed) {
     job->reset();

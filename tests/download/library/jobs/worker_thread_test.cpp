@@ -98,7 +98,7 @@ TEST_F(Worker, RunsAnUnfinishedJobAgainBeforeTheNextAndResetsItOnlyAfterAFailure
 }
 
 TEST_F(Worker, IdlesAfterABackOffUntilItIsResumed) {
-  queue('a', {{JobResult::Paused, JobState::BackingOff}, kDone});
+  queue('a', {{JobResult::Paused, JobState::AwaitingVerdict}, kDone});
   thread.resume();
   ASSERT_TRUE(eventually([&] { return thread.getState() == ThreadState::Idle; }));
   EXPECT_EQ(journal, "a");
