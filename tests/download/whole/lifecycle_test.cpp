@@ -46,6 +46,15 @@ TEST(Lifecycle, RefusesWhatItsStateDoesNotAllow) {
   EXPECT_EQ(downloader.close(), Result::Done);
 }
 
+TEST(Lifecycle, KeepsTheCauseOfAPauseThroughARefusal) {
+  const ScriptedServer proxy(always({.status = 407}));
+  Download download(singleStream(proxy.url()));
+  ASSERT_EQ(download.run(), DownloadState::Paused);
+  EXPECT_EQ(download.downloader.startDownload(), Result::AlreadyInitialized);
+  EXPECT_EQ(download.error().errorCode, DownloadError::ProxyAuthentication);
+  EXPECT_EQ(download.error().systemCode, 407);
+}
+
 TEST(Lifecycle, ADownloaderCarriesNothingOverToItsNextFile) {
   Nginx nginx = trustedNginx({.gzip = true});
   const std::string small = randomBytes(kSmallSegment, 1);

@@ -177,6 +177,15 @@ void DownloadGlobalData::setError(DownloadError code, const std::string& message
   errorInfo.recoverable = recoverable;
 }
 
+void DownloadGlobalData::reportRefusal(const std::string& reason) {
+  const std::lock_guard guard(recordsMutex);
+  if (status.state == DownloadState::Paused) return;
+  errorInfo.errorCode = DownloadError::InvalidInput;
+  errorInfo.message = reason;
+  errorInfo.systemCode = 0;
+  errorInfo.recoverable = true;
+}
+
 void DownloadGlobalData::setFileSystemError(std::int64_t code, const std::string& path) {
   const std::lock_guard guard(recordsMutex);
   ErrorHandler::setFileSystemError(code, errorInfo, path);
@@ -190,6 +199,12 @@ DownloadStatus DownloadGlobalData::getStatus() const {
 void DownloadGlobalData::setState(DownloadState state) {
   const std::lock_guard guard(recordsMutex);
   status.state = state;
+}
+
+void DownloadGlobalData::setPaused(ErrorStruct report) {
+  const std::lock_guard guard(recordsMutex);
+  errorInfo = std::move(report);
+  status.state = DownloadState::Paused;
 }
 
 void DownloadGlobalData::addBytesDownloaded(const Segment& segment) {

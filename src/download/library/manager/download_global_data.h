@@ -119,9 +119,14 @@ class DownloadGlobalData : public JobPoolContainer {
   void setErrorInfo(ErrorStruct report);
   void setError(DownloadError code, const std::string& message, std::int64_t systemCode,
                 bool recoverable);
+  /// A caller's request was refused. The report of a pause stays: the caller must still learn
+  /// what paused the download.
+  void reportRefusal(const std::string& reason);
 
   DownloadStatus getStatus() const;
   void setState(DownloadState state);
+  /// Both at once, so that no refusal in between can replace the report.
+  void setPaused(ErrorStruct report);
   /// Counts a segment that is in the temporary file.
   void addBytesDownloaded(const Segment& segment);
   void resetBytesForSingleStream();

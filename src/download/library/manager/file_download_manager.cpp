@@ -95,7 +95,7 @@ void FileDownloadManager::getStatus(DownloadStatus& status) const {
 }
 
 DownloadResult FileDownloadManager::refuse(DownloadResult result, const char* reason) {
-  globalData.setError(DownloadError::InvalidInput, reason, 0, /*recoverable=*/true);
+  globalData.reportRefusal(reason);
   return result;
 }
 

@@ -82,7 +82,7 @@ class FileDownloadManager {
   void checkDeadConnections();
   void adaptThreadCount(ThroughputController& controller);
   void handleErrors(const std::stop_token& stop);
-  void pause(const std::stop_token& stop);
+  void pause(const ErrorStruct& report, const std::stop_token& stop);
   void waitAndRetry(const ErrorStruct& report, const std::stop_token& stop);
   void fail(ErrorStruct report, const std::stop_token& stop);
   bool isFileChangedOnServer(const std::stop_token& stop);

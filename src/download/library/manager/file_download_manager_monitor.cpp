@@ -160,7 +160,7 @@ void FileDownloadManager::handleErrors(const std::stop_token& stop) {
 
   if (verdict == Verdict::Pause) {
     globalData.setErrorInfo(report);
-    pause(stop);
+    pause(report, stop);
     globalData.clearErrors(type);
     globalData.fireEvent(DownloadEvent::Error, report);
   } else if (verdict == Verdict::Retry) {
@@ -174,7 +174,7 @@ void FileDownloadManager::handleErrors(const std::stop_token& stop) {
   }
 }
 
-void FileDownloadManager::pause(const std::stop_token& stop) {
+void FileDownloadManager::pause(const ErrorStruct& report, const std::stop_token& stop) {
   if (globalData.getStatus().state != DownloadState::Running) {
     downloadLog::trace("JHS is not running. so, cannot pause it now");
     return;
@@ -183,7 +183,8 @@ void FileDownloadManager::pause(const std::stop_token& stop) {
   serializerThread->pause();
   if (stop.stop_requested()) return;
   globalData.resetBytesForSingleStream();
-  globalData.setState(DownloadState::Paused);
+  // A caller refused meanwhile may have replaced the report.
+  globalData.setPaused(report);
 }
 
 void FileDownloadManager::waitAndRetry(const ErrorStruct& report, const std::stop_token& stop) {
