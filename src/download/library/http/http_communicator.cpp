@@ -137,9 +137,7 @@ bool HttpCommunicator::openStream() {
   response.reset();
   request.proxies = session->getProxyManager()->gProxyDict();
   readStream = session->getClient()->open(request);
-  if (readStream->status() != Status::Failed) return true;
-  mapStreamError(readStream->error());
-  return false;
+  return readStream->status() != Status::Failed;
 }
 
 void HttpCommunicator::releaseStream() {

@@ -116,9 +116,11 @@ class HttpCommunicator {
   // Streams and responses. These need a `Visit`.
   std::string getRequestURL() const { return buildURL("", "", /*withPort=*/true); }
   std::string getCookieHeaderValue() const;
-  /// There is a stream afterwards. One that has failed already says so again at its first read.
+  /// There is a stream afterwards. One that has failed already says why at its first read.
   void createRequestStream(const std::string& url, Method method,
                            const std::vector<HTTPHeader>& headers);
+  /// False when the stream has failed already. Nothing is recorded yet: its first read does that,
+  /// and the failure is logged once.
   bool openStream();
   void releaseStream();
   /// Waits for the response. A failure is recorded, and leaves no stream.

@@ -54,6 +54,7 @@ HttpCommunicator::AuthResult HttpCommunicator::applyProxyCredentials() {
   }
   request.proxyCredentials = credentials;
   if (openStream()) return AuthResult::Applied;
+  mapStreamError(readStream->error());
   readStream.reset();
   return AuthResult::Failed;
 }

@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "download/download_log.h"
 #include "download/library/http/client.h"
 #include "support/bytes.h"
 #include "support/eventually.h"
@@ -171,6 +172,19 @@ TEST(HttpCommunicator, TurnsStreamErrorsIntoRecords) {
   for (const auto& [url, error] : cases) EXPECT_EQ(Client(url).get(), error);
   EXPECT_EQ(Client(server.url("a"), {.extraHeaders = {{"Authorization", "a\r\nb"}}}).get(),
             "type 5, code 22: Invalid argument");
+}
+
+TEST(HttpCommunicator, LogsAStreamThatFailsAtOnceOnlyOnce) {
+  constexpr std::string_view kLine = "Http error has occured - -3";
+  Client client("/temp/a");
+  std::uint64_t size = 0;
+  EXPECT_FALSE(client.communicator.getRemoteFileSize(size));
+  EXPECT_EQ(client.get(), "type 6, code -3: Could not retreive url for request/response.");
+
+  const std::string log = support::downloadLogText();
+  std::size_t lines = 0;
+  for (auto at = log.find(kLine); at != std::string::npos; at = log.find(kLine, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u);
 }
 
 TEST(HttpCommunicator, HeadRequestsDifferInWhatCountsAsFailure) {
