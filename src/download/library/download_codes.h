@@ -3,9 +3,9 @@
 #include <cstdint>
 
 enum class DownloadState : std::uint32_t {
-  PauseRequested = 0,  ///< the status shows `Running` meanwhile
+  PauseRequested = 0,  ///< never set: while the monitor pauses the workers, the status is `Running`
   Paused = 1,
-  Stopping = 2,  ///< the status keeps its state meanwhile
+  Stopping = 2,  ///< never set: while the workers stop, the status keeps the state it had
   Stopped = 3,   ///< also: initialised, but not started
   Running = 4,
   Completed = 5,        ///< the final file is in place

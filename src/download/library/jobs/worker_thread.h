@@ -71,8 +71,10 @@ class WorkerThread final : public IThread {
   JobPoolContainer* jobPool = nullptr;  // null until init
 
   Mutex threadLock;  // taken before a queue's lock and before the locks of a job
-  std::atomic<ThreadState> threadState = ThreadState::Idle;  // changed under threadLock
-  std::unique_ptr<BaseJob> currentJob;                       // guarded by threadLock
+  // Read without the lock. While the thread runs, it changes under threadLock; `startThread` sets
+  // it before the thread exists, and `terminateThread` after waiting for its end.
+  std::atomic<ThreadState> threadState = ThreadState::Idle;
+  std::unique_ptr<BaseJob> currentJob;  // guarded by threadLock
 
   std::jthread threadHandle;
 };
