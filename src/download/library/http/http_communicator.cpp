@@ -101,8 +101,9 @@ std::string HttpCommunicator::responseField(const std::string& name) const {
 
 std::string HttpCommunicator::responseLength() const {
   // The stream has refused a response whose lengths disagree, so the first one speaks for all.
-  std::string_view lengths = responseField("Content-Length");
-  return std::string(platform::ascii::takeUntil(',', lengths));
+  const std::string lengths = responseField("Content-Length");
+  std::string_view rest = lengths;
+  return std::string(platform::ascii::takeUntil(',', rest));
 }
 
 std::string HttpCommunicator::buildURL(const std::string& host, const std::string& path,
