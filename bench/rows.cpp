@@ -48,11 +48,11 @@ const std::vector<Row>& allRows() {
        "12 threads, 256 MiB, each connection held to 4 MiB/s",
        Download{
            .size = 256 * kMiB, .connections = 12, .bytesPerSecond = 4 * kMiB, .withCurl = false},
-       {timeAgainst("aria2c", Bound::AtMost, 1.2)}},
+       {timeAgainst("aria2c", Bound::AtMost, 1.2), kLittleMemory}},
       {"threads-open",
        "12 threads, 2 GiB, open link",
        Download{.size = 2 * kGiB, .connections = 12},
-       {timeAgainst("curl", Bound::Below, 1)}},
+       {timeAgainst("curl", Bound::Below, 1), kLittleMemory}},
       // These also pay for loading the library, signing in and finalizing.
       {"road-small",
        "notification to launch, 1 MiB",

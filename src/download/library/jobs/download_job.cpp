@@ -107,13 +107,18 @@ JobResult DownloadJob::finishFailed() {
 }
 
 bool DownloadJob::waitForNextRead() {
-  while (isRunning()) {
-    platform::Clock::sleepFor(kReadInterval);
-    if (!globalData->isSerializerBehind()) return isRunning();
+  platform::Clock::sleepFor(kReadInterval);
+  // A segment holds its buffer from its first read on: reading on frees only the response's.
+  return wholeFile ? waitForRoom() : isRunning();
+}
+
+bool DownloadJob::waitForRoom() {
+  while (isRunning() && globalData->isSerializerBehind()) {
     // A slow disk is not a dead connection.
     globalData->markActivity(threadIndex);
+    platform::Clock::sleepFor(kReadInterval);
   }
-  return false;
+  return isRunning();
 }
 
 bool DownloadJob::validateSegment() {

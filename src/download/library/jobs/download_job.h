@@ -61,6 +61,8 @@ class DownloadJob final : public BaseJob {
   bool isRunning() const { return getState() == JobState::Running; }
   /// Paces the reads, and holds them back while the disk is behind. False when the job is to leave.
   bool waitForNextRead();
+  /// Holds back a read, or a segment's first request, while the disk is behind. Likewise.
+  bool waitForRoom();
   bool validateSegment();
   void countProgress();
   Pass failWith(const ErrorRecord& record);

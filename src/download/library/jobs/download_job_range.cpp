@@ -20,6 +20,8 @@ constexpr const char* kNoSerializationJob = "failed to create a serialization jo
 }  // namespace
 
 DownloadJob::Pass DownloadJob::downloadAllPendingBytesForOneSegment() {
+  // Its buffer would only add to those that wait.
+  if (!waitForRoom()) return Pass::Interrupted;
   const std::uint64_t firstByte = segment->getStart() + segment->getBytesHeld();
   if (!communicator.initHttpDownload(firstByte, segment->getEnd())) {
     downloadLog::trace(

@@ -43,10 +43,10 @@ JobResult FileSerializerJob::execute(std::uint32_t /*threadIndex*/) {
     platform::Clock::sleepFor(kWriteRetryDelay);
     return JobResult::Failed;
   }
-  globalData->markChunkWritten(length);
   recordProgress(bufferOffset + length);
 
   if (lastChunk) {
+    globalData->markSegmentWritten(*segment);
     const int answer = globalData->fireEvent(DownloadEvent::SegmentWritten, segment->describe());
     answer == 0 ? acceptSegment() : rejectSegment();
   }

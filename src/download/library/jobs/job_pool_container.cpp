@@ -25,6 +25,7 @@ bool JobPoolContainer::enqueueJobAtFront(std::unique_ptr<BaseJob> job, QueueType
   JobQueue& queue = queueOf(queueType);
   const std::lock_guard guard(queue.lock);
   queue.jobs.push_front(std::move(job));
+  queue.added.notify_all();
   return true;
 }
 
@@ -36,6 +37,7 @@ bool JobPoolContainer::enqueueJob(std::unique_ptr<BaseJob> job, QueueType queueT
   JobQueue& queue = queueOf(queueType);
   const std::lock_guard guard(queue.lock);
   queue.jobs.push_back(std::move(job));
+  queue.added.notify_all();
   return true;
 }
 
@@ -43,6 +45,14 @@ int JobPoolContainer::getJobCount(QueueType queueType) {
   JobQueue& queue = queueOf(queueType);
   const std::lock_guard guard(queue.lock);
   return static_cast<int>(queue.jobs.size());
+}
+
+void JobPoolContainer::waitForJob(QueueType queueType, platform::Clock::Duration interval,
+                                  const std::stop_token& stop) {
+  JobQueue& queue = queueOf(queueType);
+  std::unique_lock guard(queue.lock);
+  queue.added.wait_for(guard, stop, platform::Clock::inRealTime(interval),
+                       [&] { return !queue.jobs.empty(); });
 }
 
 void JobPoolContainer::clearJobs() {

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <stop_token>
 
 #include "download/library/jobs/base_job.h"
 #include "download/library/mutex.h"
+#include "platform/clock.h"
 
 enum class QueueType { Downloading = 0, Serialization = 1, Count = 2 };
 
@@ -19,6 +22,9 @@ class JobPoolContainer {
   bool enqueueJobAtFront(std::unique_ptr<BaseJob> job, QueueType queueType);
   bool enqueueJob(std::unique_ptr<BaseJob> job, QueueType queueType);
   int getJobCount(QueueType queueType);
+  /// Returns once the queue holds a job, `interval` has passed or `stop` is requested.
+  void waitForJob(QueueType queueType, platform::Clock::Duration interval,
+                  const std::stop_token& stop);
   void clearJobs();
 
   /// An exception has cost a job, so the work can no longer be finished. `clearJobs` forgets it.
@@ -29,6 +35,7 @@ class JobPoolContainer {
   struct JobQueue {
     Mutex lock;
     std::deque<std::unique_ptr<BaseJob>> jobs;  // guarded by lock
+    std::condition_variable_any added;          // with lock
   };
 
   JobQueue& queueOf(QueueType type) { return queues[type == QueueType::Downloading ? 0 : 1]; }

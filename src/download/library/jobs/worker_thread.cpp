@@ -126,6 +126,10 @@ void WorkerThread::ThreadProc(const std::stop_token& stop) {
     try {
       if (BaseJob* job = takeNextJob()) {
         finishJob(job->execute(threadIndex));
+      } else if (threadState == ThreadState::Running) {
+        // Taken as soon as it comes: the serializer must not leave chunks in memory while it
+        // sleeps.
+        jobPool->waitForJob(queueType, kIdlePoll, stop);
       } else {
         Clock::sleepFor(kIdlePoll, stop);
       }

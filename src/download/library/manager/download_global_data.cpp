@@ -10,11 +10,13 @@
 
 namespace {
 
-// What may wait in memory for a slow disk. Each is more than arrives while the serializer sleeps,
-// and the second lets the queue grow long enough for the adaptive controller to see it.
+// How much the buffers of the segments that wait for a slow disk may hold before the reads wait.
+// These are not all the memory held: each downloading job also fills a segment of its own, so 12
+// threads with segments of 2 MiB hold at most 4 + 12 * 2 MiB. The serializer takes each chunk as
+// it comes, so a limit is reached only while the disk is slower than the network.
 constexpr std::uint64_t kMiB = 0x100000;
 constexpr std::uint64_t kSingleStreamBacklog = 32 * kMiB;
-constexpr std::uint64_t kSegmentedBacklog = 256 * kMiB;
+constexpr std::uint64_t kSegmentedBacklog = 4 * kMiB;
 
 bool checkQueued(bool queued) {
   if (!queued) {
@@ -56,7 +58,7 @@ bool DownloadGlobalData::close() {
   metaFile->close();
   clearJobs();
   segments.freeAll();
-  unwrittenBytes = 0;
+  waitingSegmentBytes = 0;
   initialised = false;
   return true;
 }
@@ -67,6 +69,7 @@ bool DownloadGlobalData::setPreferences(const DownloadPreferences& given) {
 
 void DownloadGlobalData::forgetProgress() {
   clearJobs();
+  waitingSegmentBytes = 0;
   remainingSegments = 0;
   const std::lock_guard guard(recordsMutex);
   status = {};
@@ -85,12 +88,15 @@ bool DownloadGlobalData::createAndAddSerializationJob(std::shared_ptr<Segment> s
     downloadLog::trace("JobPoolContainer::createAndAddSerializationJob : invalid param");
     return false;
   }
+  const std::uint64_t pinned = lastChunk ? segment->getLength() : 0;
   auto job = std::make_unique<FileSerializerJob>(jobId);
   if (!job->initialize(this, std::move(segment), fileOffset, length, bufferOffset, lastChunk)) {
     return false;
   }
-  unwrittenBytes += length;
-  return checkQueued(enqueueJob(std::move(job), QueueType::Serialization));
+  waitingSegmentBytes += pinned;
+  if (checkQueued(enqueueJob(std::move(job), QueueType::Serialization))) return true;
+  waitingSegmentBytes -= pinned;
+  return false;
 }
 
 bool DownloadGlobalData::createAndAddDownloadingJob(std::shared_ptr<Segment> segment,
@@ -108,7 +114,7 @@ bool DownloadGlobalData::createAndAddDownloadingJob(std::shared_ptr<Segment> seg
 }
 
 bool DownloadGlobalData::isSerializerBehind() const {
-  return unwrittenBytes >=
+  return waitingSegmentBytes >=
          (preferences.isSingleStreamFileDownload ? kSingleStreamBacklog : kSegmentedBacklog);
 }
 

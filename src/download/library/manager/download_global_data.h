@@ -98,8 +98,10 @@ class DownloadGlobalData : public JobPoolContainer {
                                     std::uint64_t fileOffset, bool lastChunk);
   bool createAndAddDownloadingJob(std::shared_ptr<Segment> segment, std::uint32_t jobId,
                                   std::uint64_t bytesAlreadyDownloaded, bool atFront);
-  void markChunkWritten(std::uint64_t length) { unwrittenBytes -= length; }
-  /// Whether so much waits to be written that nothing more should be read.
+  /// The serializer has written the last chunk of `segment`, and lets go of its buffer.
+  void markSegmentWritten(const Segment& segment) { waitingSegmentBytes -= segment.getLength(); }
+  /// Whether the segments that wait to be written hold so much memory that nothing more should be
+  /// read.
   bool isSerializerBehind() const;
 
   /// The last listener's answer; 0 when there is none.
@@ -188,8 +190,10 @@ class DownloadGlobalData : public JobPoolContainer {
 
   FileHandler outputFile;
   SegmentPool segments;
-  std::atomic<std::uint64_t> unwrittenBytes = 0;  // in serialization jobs
-  std::atomic<std::uint64_t> streamLength = 0;    // of the response that ended a single stream
+  // The buffers of the segments whose last chunk waits for the serializer. A chunk keeps the whole
+  // buffer of its segment, and the downloading job lets go of it with the last chunk.
+  std::atomic<std::uint64_t> waitingSegmentBytes = 0;
+  std::atomic<std::uint64_t> streamLength = 0;  // of the response that ended a single stream
 
   const ListenerTable listeners{};
   Mutex listenersMutex;  // held while a listener is called

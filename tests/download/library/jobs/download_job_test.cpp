@@ -1,5 +1,6 @@
 #include "download/library/jobs/download_job.h"
 
+#include "download/library/jobs/worker_thread_pool.h"
 #include "download/library/manager/download_global_data.h"
 #include "download/whole/download.h"
 
@@ -8,18 +9,22 @@ using namespace support;
 
 namespace {
 
-/// A prepared download with one downloader thread, and a serializer that waits to be resumed: the
-/// slowest of disks.
+/// A prepared download whose downloader threads take `segments` segments of `segmentLength` bytes
+/// each, and a serializer that waits to be resumed: the slowest of disks.
 struct SlowDisk {
-  SlowDisk(const DownloadInputParams& input, std::uint64_t segmentLength) {
+  SlowDisk(const DownloadInputParams& input, std::uint64_t segmentLength,
+           std::uint64_t segments = 1, std::uint32_t threads = 1) {
     EXPECT_TRUE(data.init(input) && data.initializeFileDownload());
-    data.getSegments().allocate(1);
-    data.createAndAddDownloadingJob(std::make_shared<Segment>(0, segmentLength, 0), 0, 0, false);
-    data.remainingSegments = 1;
+    data.getSegments().allocate(segments);
+    for (std::uint64_t index = 0; index < segments; ++index) {
+      const auto segment = std::make_shared<Segment>(index * segmentLength, segmentLength, index);
+      data.createAndAddDownloadingJob(segment, static_cast<std::uint32_t>(index), 0, false);
+    }
+    data.remainingSegments = segments;
 
-    EXPECT_TRUE(downloader.init(QueueType::Downloading, &data) && downloader.run());
+    EXPECT_TRUE(downloaders.createThreads(threads));
     EXPECT_TRUE(serializer.init(QueueType::Serialization, &data) && serializer.run());
-    downloader.resume();
+    downloaders.activateAllThreads();
   }
 
   int waitingChunks() { return data.getJobCount(QueueType::Serialization); }
@@ -33,16 +38,22 @@ struct SlowDisk {
   }
 
   DownloadGlobalData data;
-  WorkerThread downloader;
+  WorkerThreadPool downloaders{data};
   WorkerThread serializer;
 };
 
-TEST(DownloadJob, StopsReadingWhileTheDiskIsBehind) {
-  constexpr std::uint64_t kMiB = 0x100000;
-  Nginx nginx = trustedNginx();
+constexpr std::uint64_t kMiB = 0x100000;
+
+/// A file of zeros that nginx serves over plain HTTP.
+std::string serveZeros(Nginx& nginx, std::uint64_t size) {
   nginx.serve("zeros", "");
-  std::filesystem::resize_file(nginx.pathOf("zeros"), 35 * kMiB);
-  DownloadInputParams input = singleStream(nginx.plainUrl("zeros"));
+  std::filesystem::resize_file(nginx.pathOf("zeros"), size);
+  return nginx.plainUrl("zeros");
+}
+
+TEST(DownloadJob, StopsReadingWhileTheDiskIsBehind) {
+  Nginx nginx = trustedNginx();
+  DownloadInputParams input = singleStream(serveZeros(nginx, 35 * kMiB));
   input.preferences.segmentSize = kMiB;
   SlowDisk download(input, 0);
 
@@ -51,6 +62,22 @@ TEST(DownloadJob, StopsReadingWhileTheDiskIsBehind) {
   EXPECT_EQ(download.waitingChunks(), 32);
 
   EXPECT_EQ(std::filesystem::file_size(download.catchUp()), 35 * kMiB);
+}
+
+// Each chunk that waits keeps the whole buffer of its segment, so it is the segments that count.
+// The rest of the 64 MiB that a download may add goes to the responses and the threads.
+TEST(DownloadJob, HoldsTwelveThreadsWithin32MiBWhileTheDiskIsBehind) {
+  constexpr std::uint64_t kSegment = 2 * kMiB;
+  constexpr std::uint64_t kSegments = 48;
+  Nginx nginx = trustedNginx();
+  DownloadInputParams input = segmented(serveZeros(nginx, kSegments * kSegment), kSegment);
+  SlowDisk download(input, kSegment, kSegments, /*threads=*/12);
+
+  ASSERT_TRUE(eventually([&] { return download.data.totalBytesReceived >= kSegment; }));
+  platform::Clock::sleepFor(500ms);  // the time for fifty reads
+  EXPECT_LE(download.data.totalBytesReceived, 32 * kMiB);
+
+  EXPECT_EQ(std::filesystem::file_size(download.catchUp()), kSegments * kSegment);
 }
 
 TEST(DownloadJob, StartsAgainWhileItsEarlierChunksStillWait) {
