@@ -1,4 +1,5 @@
 #include <future>
+#include <regex>
 #include <thread>
 
 #include "download/download_log.h"
@@ -78,6 +79,32 @@ TEST(Lifecycle, ADownloaderCarriesNothingOverToItsNextFile) {
     EXPECT_TRUE(!bytes || readFile(input.targetDir + "/file") == *bytes);
     downloader.close();
   }
+}
+
+// A file that is given no thread count keeps the one that the last download ran with.
+TEST(Lifecycle, ADownloaderKeepsTheThreadCountThatItsDownloadRanWith) {
+  traceDownloads();
+  Nginx nginx = trustedNginx();
+  const std::string small = randomBytes(2 * kSmallSegment, 1);
+  const std::string large = randomBytes(8 * kSmallSegment, 2);
+  DownloadInputParams next = segmented(nginx.serve("large", large));
+  next.preferences.maxThreads = 0;
+  FileDownloader downloader;
+  for (const auto& input : {segmented(nginx.serve("small", small)), next}) {
+    ASSERT_EQ(downloader.init(input), Result::Done);
+    ASSERT_EQ(downloader.startDownload(), Result::Done);
+    EXPECT_EQ(awaitEnd(downloader), DownloadState::Completed);
+    downloader.close();
+  }
+  EXPECT_EQ(readFile(next.targetDir + "/file"), large);
+
+  const std::regex counted("Number of downloader threads are (\\d+)");
+  std::vector<std::string> counts;
+  const std::string log = downloadLogText();
+  for (std::sregex_iterator line(log.begin(), log.end(), counted), end; line != end; ++line) {
+    counts.push_back((*line)[1]);
+  }
+  EXPECT_THAT(counts, ElementsAre("2", "2"));
 }
 
 TEST(Lifecycle, ReportsAFolderThatCannotBeMade) {

@@ -136,8 +136,12 @@ bool FileDownloadManager::startSerializer() {
 }
 
 bool FileDownloadManager::startDownloaders() {
-  const auto count = static_cast<std::uint32_t>(
-      std::min(globalData.getPreferences().maxThreads, globalData.remainingSegments.load()));
+  std::uint64_t& maxThreads = globalData.getPreferences().maxThreads;
+  const auto count =
+      static_cast<std::uint32_t>(std::min(maxThreads, globalData.remainingSegments.load()));
+  // The preferences tell the threads that there are. A resumed download that has nothing left to
+  // fetch has none, but a count of 0 would be kept for the next file, which would never end.
+  maxThreads = std::max<std::uint64_t>(count, 1);
   globalData.resetActivity(count);
   downloadLog::trace("Number of downloader threads are %d", count);
   globalData.fireEvent(DownloadEvent::Starting, nullptr, 0);
