@@ -10,10 +10,11 @@
 
 namespace {
 
-// How much the buffers of the segments that wait for a slow disk may hold before the reads wait.
-// These are not all the memory held: each downloading job also fills a segment of its own, so 12
-// threads with segments of 2 MiB hold at most 4 + 12 * 2 MiB. The serializer takes each chunk as
-// it comes, so a limit is reached only while the disk is slower than the network.
+// How much the segments that wait for a slow disk may hold before the reads wait; in a segmented
+// download, before the next segment starts. They are not the memory held: each downloading job
+// also fills a segment of its own, and each response has a buffer, so 12 threads with segments of
+// 2 MiB keep up to 4 + 12 * 2 MiB in segments. The serializer takes each chunk as it comes, so a
+// limit is reached only while the disk is slower than the network.
 constexpr std::uint64_t kMiB = 0x100000;
 constexpr std::uint64_t kSingleStreamBacklog = 32 * kMiB;
 constexpr std::uint64_t kSegmentedBacklog = 4 * kMiB;
