@@ -59,6 +59,29 @@ TEST(Resume, FetchesOnlyWhatAKilledProcessHadNotWritten) {
   }
 }
 
+// Such a download needs no thread, but the downloader's next file does.
+TEST(Resume, LeavesAThreadForTheNextFileWhenNothingWasLeftToFetch) {
+  constexpr int kSegments = 4;
+  Nginx nginx = trustedNginx();
+  const std::string bytes = randomBytes(kSegments * kLargeSegment);
+  const std::string url = nginx.serve("asset", bytes);
+  const DownloadInputParams input = segmented(url, kLargeSegment);
+  platform::Clock::setSpeed(1);
+  ASSERT_EXIT(downloadUntilKilled(input, kSegments), testing::KilledBySignal(SIGKILL), "");
+
+  Download resumed(input);
+  resumed.run();
+  EXPECT_TRUE(resumed.delivered(bytes));
+  resumed.downloader.close();
+
+  DownloadInputParams next = segmented(url, kLargeSegment);
+  next.preferences.maxThreads = 0;  // the downloader's own
+  ASSERT_EQ(resumed.downloader.init(next), DownloadResult::Done);
+  ASSERT_EQ(resumed.downloader.startDownload(), DownloadResult::Done);
+  EXPECT_EQ(awaitEnd(resumed.downloader), DownloadState::Completed);
+  EXPECT_EQ(readFile(next.targetDir + "/file"), bytes);
+}
+
 /// A download of three segments that was closed with the first complete, a chunk of the second
 /// written, and nothing of the third.
 class Interrupted {
