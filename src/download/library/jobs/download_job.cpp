@@ -108,7 +108,7 @@ JobResult DownloadJob::finishFailed() {
 
 bool DownloadJob::waitForNextRead() {
   platform::Clock::sleepFor(kReadInterval);
-  // A segment holds its buffer from its first read on: reading on frees only the response's.
+  // A segment that has begun has its buffer, and reading into it only empties the response's.
   return wholeFile ? waitForRoom() : isRunning();
 }
 

@@ -59,9 +59,10 @@ class DownloadJob final : public BaseJob {
   bool getNewSegment(std::uint64_t index);
 
   bool isRunning() const { return getState() == JobState::Running; }
-  /// Paces the reads, and holds them back while the disk is behind. False when the job is to leave.
+  /// Paces the reads, and holds back those of the whole file while the disk is behind. False when
+  /// the job is to leave.
   bool waitForNextRead();
-  /// Holds back a read, or a segment's first request, while the disk is behind. Likewise.
+  /// Waits while the disk is behind. False when the job is to leave.
   bool waitForRoom();
   bool validateSegment();
   void countProgress();
