@@ -79,12 +79,14 @@ NOTIFICATION_MODULE_EXPORT int initialize(const char* initXml, InitializationStr
 
 /* Handles one message and returns the reply, which is never null: "Success" or "Failure" from a
  * handler, "" for a name that has none, "InvalidArguments" when a required pointer is null.
- * `outRelease` receives the function that releases the reply, or null. */
+ * `outRelease` receives the function that releases the reply, or null. No message waits for the
+ * network: a sign-out breaks off the download in hand. */
 NOTIFICATION_MODULE_EXPORT const char* processMessage(const MessageStruct* message,
                                                       ReleaseFunction* outRelease);
 
-/* Stops the module and waits for its threads. Afterwards the host may unload the library or call
- * `initialize` again. `xml` is only logged, but when it is null nothing happens. Returns 0. */
+/* Stops the module and waits for its threads, which break off the download in hand rather than wait
+ * for the network. Afterwards the host may unload the library or call `initialize` again. `xml` is
+ * only logged, but when it is null nothing happens. Returns 0. */
 NOTIFICATION_MODULE_EXPORT int finalize(const char* xml);
 
 #ifdef __cplusplus

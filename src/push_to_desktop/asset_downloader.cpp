@@ -31,8 +31,8 @@ std::string askContainerUi(const std::string& message) {
       applets::kContainerUI, applets::kVersion, message, "");
 }
 
-std::optional<std::string> awaitAccessToken() {
-  for (int attempt = 0; attempt < kTokenAttempts; ++attempt) {
+std::optional<std::string> awaitAccessToken(const std::stop_token& stop) {
+  for (int attempt = 0; attempt < kTokenAttempts && !stop.stop_requested(); ++attempt) {
     const std::string reply = askContainerUi("GetUserProfileXml");
     TAVOUtils::XMLParser profile;
     std::string token;
@@ -40,7 +40,7 @@ std::optional<std::string> awaitAccessToken() {
       profile.stringValueForXQuery("//profileData/AccessToken", token);
     }
     if (!token.empty()) return token;
-    platform::Clock::sleepFor(kTokenRetryInterval);
+    if (!platform::Clock::sleepFor(kTokenRetryInterval, stop)) break;
     kLog.debug("DownloadAsset : createGetRequest : resending AccessToken request.");
   }
   return std::nullopt;
@@ -71,10 +71,13 @@ ErrorType classify(const ErrorStruct& error) {
 
 }  // namespace
 
-bool createGetRequest(HttpCommmunicatorInputParams& params, const std::string& url) {
-  const auto token = awaitAccessToken();
+bool createGetRequest(HttpCommmunicatorInputParams& params, const std::string& url,
+                      const std::stop_token& stop) {
+  const auto token = awaitAccessToken(stop);
   if (!token) {
-    kLog.warn("DownloadAsset : createGetRequest : Retry count exceeding 50");
+    if (!stop.stop_requested()) {
+      kLog.warn("DownloadAsset : createGetRequest : Retry count exceeding 50");
+    }
     return false;
   }
   std::string requestId;
@@ -107,7 +110,7 @@ bool AssetDownloader::downloadAsset() {
 
 ErrorType AssetDownloader::transfer() {
   HttpCommmunicatorInputParams params;
-  if (!createGetRequest(params, url)) {
+  if (!createGetRequest(params, url, stop)) {
     kLog.error("DownloadAsset : createGetRequest failed");
     return ErrorType::Request;
   }
@@ -116,10 +119,16 @@ ErrorType AssetDownloader::transfer() {
     kLog.error("DownloadAsset : init failed");
     return ErrorType::Request;
   }
+  communicator.setStopToken(stop);
   ErrorStruct error;
-  if (communicator.communicateWithServer(targetDir, targetFileName, proxyUser, proxyPassword,
-                                         error)) {
-    return ErrorType::None;
+  const bool isDownloaded =
+      !stop.stop_requested() && communicator.communicateWithServer(targetDir, targetFileName,
+                                                                   proxyUser, proxyPassword, error);
+  if (isDownloaded) return ErrorType::None;
+  if (stop.stop_requested()) {
+    // Nobody is told of it, so the network does not matter.
+    kLog.info("DownloadAsset : the download was broken off");
+    return ErrorType::General;
   }
 
   const ErrorType type = classify(error);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
+#include <utility>
 
 class HttpCommmunicatorInputParams;
 
@@ -32,12 +34,16 @@ class AssetDownloader {
 
   void setProxyCredentials(const std::string& user, const std::string& password);
 
+  /// Once a stop is requested, the download breaks off and deletes what it has written, and no
+  /// further request goes to the host or to the server. Any thread may request the stop.
+  void setStopToken(std::stop_token token) { stop = std::move(token); }
+
   /// Blocks until the download has ended. True when the complete file is in place.
   bool downloadAsset();
 
   void getErrorInfo(Asset_Downloader::ErrorInfo& out) const { out = errorInfo; }
 
-  /// Does nothing: a download runs to its end.
+  /// Does nothing: only the stop token breaks a download off.
   bool stopDownload() { return true; }
 
  private:
@@ -49,8 +55,10 @@ class AssetDownloader {
   std::string proxyUser;
   std::string proxyPassword;
   Asset_Downloader::ErrorInfo errorInfo;
+  std::stop_token stop;  // none by default
 };
 
 /// Describes a GET of `url` with the user's access token. It waits some seconds for the host to
-/// have one; false, and `params` as it was, when none comes.
-bool createGetRequest(HttpCommmunicatorInputParams& params, const std::string& url);
+/// have one, or until `stop` is requested; false, and `params` as it was, when none comes.
+bool createGetRequest(HttpCommmunicatorInputParams& params, const std::string& url,
+                      const std::stop_token& stop = {});

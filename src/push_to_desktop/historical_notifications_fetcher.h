@@ -24,7 +24,11 @@ class P2DHistoricalNotificationsFetcher {
   /// Sends one request between two resets. A null `newOwner` keeps the earlier one.
   bool FetchP2DNotifications(PushToDesktopManager* newOwner);
 
+  /// Any thread may call it: a stop may come from inside one of the module's requests.
   void setCanContinueFetch(bool value) { canContinueFetch = value; }
+
+  /// Whether the caller is the fetch's own thread, inside the host's callback. Any thread may ask.
+  bool isOnFetchThread() const { return fetchThread.isCallingThread(); }
 
   /// The entry of the fetch thread. Returns null.
   static void* p2dNotificationsThreadProc(void* fetcher);

@@ -10,8 +10,10 @@ namespace p2d {
 bool ModuleThread::start(std::function<void()> body) {
   if (isHeld()) return true;
   try {
-    thread =
-        std::jthread([body = std::move(body)] { runGuarded("a thread of Push To Desktop", body); });
+    thread = std::jthread([this, body = std::move(body)] {
+      id = std::this_thread::get_id();
+      runGuarded("a thread of Push To Desktop", body);
+    });
     return true;
   } catch (const std::system_error&) {
     return false;
@@ -19,7 +21,9 @@ bool ModuleThread::start(std::function<void()> body) {
 }
 
 void ModuleThread::join() {
-  if (isHeld()) thread.join();
+  if (!isHeld()) return;
+  thread.join();
+  id = std::thread::id();
 }
 
 }  // namespace p2d

@@ -21,7 +21,8 @@ class NotificationBase {
   /// and "EXPIRED" to nothing.
   virtual bool parseNotification(const std::string& xml);
 
-  /// Called on the host's thread, under the module's main lock.
+  /// Called on the host's thread, also while the worker executes the object, and under no lock of
+  /// the module.
   virtual bool handleOSNotificationClick(const std::string& /*data*/) { return false; }
 
   virtual bool execute() { return false; }

@@ -48,6 +48,12 @@ bool P2DOpenAsset::processNotification(bool launchesTargets) {
   std::string assetPath;
   Asset_Downloader::ErrorInfo error;
   if (!downloadAsset(assetPath, error)) {
+    if (processingStop().stop_requested()) {
+      // The user has signed out. What is not recorded, the next sign-in's fetch brings again.
+      kLog.info("Asset %s download was broken off", asset.name);
+      lastError = p2d::kStoppedError;
+      return false;
+    }
     kLog.error("Asset %s download failed", asset.name);
     handleDownloadError(error);
     return false;

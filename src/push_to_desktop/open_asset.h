@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ class P2DOpenAsset : public PushToDesktopNotificationBase {
   /// A click has no effect.
   bool handleOSNotificationClick(const std::string& /*data*/) override { return true; }
 
-  /// False only when the download fails. If the user can help with that, the worker is paused.
+  /// False only when the download fails. If the user can help with that, the worker is paused. A
+  /// download that a stop of processing breaks off fails with the error "Stopped", and nobody is
+  /// told.
   bool execute() override;
 
   bool getPropertyVal(const std::string& name, std::string& value) override;
@@ -85,7 +88,7 @@ class P2DOpenAsset : public PushToDesktopNotificationBase {
 
   bool processNotification(bool launchesTargets);
 
-  /// Downloads the asset into a new folder, which stays.
+  /// Downloads the asset into a new folder, which stays. A stop of processing breaks it off.
   bool downloadAsset(std::string& assetPath, Asset_Downloader::ErrorInfo& error);
   void handleDownloadError(Asset_Downloader::ErrorInfo error);
 
@@ -105,6 +108,9 @@ class P2DOpenAsset : public PushToDesktopNotificationBase {
  private:
   bool isAcceptable(const std::string& xml);
   bool hasExpired() const;
+
+  /// Requested once processing stops; never outside the module.
+  static std::stop_token processingStop();
 
   std::optional<std::string> findAssetServer() const;
 

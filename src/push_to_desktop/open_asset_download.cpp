@@ -108,12 +108,18 @@ bool P2DOpenAsset::downloadAsset(std::string& assetPath, Asset_Downloader::Error
   }
 
   AssetDownloader downloader(p2d::assetUrl(*server, asset.uri), *folder, fileName);
+  downloader.setStopToken(processingStop());
   passOnProxyCredentials(downloader);
   reportProgress(p2d::kStageDownloading, p2d::kStatusInProgress);
   const bool isDownloaded = downloader.downloadAsset();
   downloader.getErrorInfo(error);
   if (!isDownloaded) kLog.error("_assetDownloader->downloadAsset failed");
   return isDownloaded;
+}
+
+std::stop_token P2DOpenAsset::processingStop() {
+  const auto* module = PushToDesktopManager::find();
+  return module ? module->stopToken() : std::stop_token();
 }
 
 std::optional<std::string> P2DOpenAsset::findAssetServer() const {

@@ -95,15 +95,12 @@ bool runOpener(const std::vector<std::string>& arguments) {
   return !error;
 }
 
-bool isProcessing() {
-  const auto* module = PushToDesktopManager::find();
-  return module && module->CanContinueThread();
-}
-
-/// False when processing has been stopped, because the stop is waiting for the worker.
+/// False when processing has been stopped, because the stop is waiting for the worker. The stop
+/// cuts the wait short.
 bool waitForNextAttempt() {
-  if (isProcessing()) platform::Clock::sleepFor(kLaunchRetryInterval);
-  return isProcessing();
+  const auto* module = PushToDesktopManager::find();
+  return module && platform::Clock::sleepFor(kLaunchRetryInterval, module->stopToken()) &&
+         module->CanContinueThread();
 }
 
 bool installingWouldHelp(const Asset_Launch::ErrorInfo& error) {

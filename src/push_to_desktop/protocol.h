@@ -54,6 +54,8 @@ inline constexpr const char* kDiskPermissionError = "DISK_PERMISSION_ERROR";
 inline constexpr const char* kDiskSpaceError = "DISK_SPACE_ERROR";
 inline constexpr const char* kNoNetworkError = "NoNetworkError";
 inline constexpr const char* kProxyAuthenticationError = "ProxyAuthentication";
+/// A stop broke the download off. Nobody is told.
+inline constexpr const char* kStoppedError = "Stopped";
 
 constexpr bool isPush(std::string_view type, std::string_view subType) {
   return type == kNotificationType && subType == kPushSubType;

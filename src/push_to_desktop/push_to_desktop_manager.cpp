@@ -64,15 +64,21 @@ bool PushToDesktopManager::finalizeModule() {
 
 bool PushToDesktopManager::startProcessing() {
   kLog.info("PushToDesktopManager::startProcessing");
-  // A sign-out on the worker's own thread has left the last session unfinished.
-  if (worker.isHeld() && !CanContinueThread()) endSession();
+  if (!CanContinueThread()) {
+    // A sign-out on the thread of the worker or of the fetch may have left the last session
+    // unfinished. Then no worker is left to read the stop.
+    endSession();
+    stopSource = std::stop_source();
+  }
   if (!isRegistered) registerMessagesWithCmdCntr();
   registerMessagesWithGq();
   isRegistered = true;
-  fetchHistoricalNotifications();
   resumeProcessing();
   setCanContinueThread(true);
-  return startWorkerThread();
+  const bool hasWorker = startWorkerThread();
+  // Last, when all else has started: the host may sign out from inside the fetch's request.
+  fetchHistoricalNotifications();
+  return hasWorker;
 }
 
 bool PushToDesktopManager::stopProcessing() {
@@ -80,10 +86,13 @@ bool PushToDesktopManager::stopProcessing() {
   // Cleared first: a worker woken by the event must find that it is to end.
   setCanContinueThread(false);
   pauseProcessing();
+  // Breaks off the worker's download and its waits.
+  stopSource.request_stop();
+  historicalFetcher.setCanContinueFetch(false);
   wakeWorker();
-  // A sign-out from inside one of the worker's requests cannot wait for the worker. The next start
-  // or stop does the rest.
-  if (!worker.isCallingThread()) endSession();
+  // A sign-out from inside one of the requests of the worker or of the fetch cannot wait for its
+  // own thread. The next start or stop does the rest.
+  if (!worker.isCallingThread() && !historicalFetcher.isOnFetchThread()) endSession();
   return true;
 }
 

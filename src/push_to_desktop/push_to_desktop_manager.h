@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 
 #include "module/core/notification_manager_base.h"
@@ -19,10 +20,11 @@
 ///
 /// The notification manager owns it, and calls `finalizeModule` before it deletes it. The host's
 /// thread calls it, one message at a time, unless an operation says otherwise. A resume or a
-/// sign-out may also come from inside one of the worker's requests.
+/// sign-out may also come from inside one of the requests of the worker or of the historical fetch.
 ///
-/// The main lock is taken before any other. The thread-state lock and the shared-data lock are held
-/// for one access, and never during a call to the host.
+/// No message waits for the network: only the worker takes the main lock, and a stop breaks off
+/// the worker's download. The main lock is taken before any other. The thread-state lock and the
+/// shared-data lock are held for one access, and never during a call to the host.
 class PushToDesktopManager : public NotificationManagerBase {
  public:
   /// The notification manager's module; null before `initialize` and after `finalize`.
@@ -39,7 +41,9 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   /// False when there is no thread for the worker.
   bool startProcessing();
-  /// Waits for the message in hand, then forgets all that was queued or handled.
+  /// Breaks off the notification in hand, and leaves the rest of its message: what the worker has
+  /// not finished stays new on the server, for the next sign-in's fetch. Then it forgets all that
+  /// was queued or handled.
   bool stopProcessing();
 
   static bool registerMessagesWithCmdCntr();
@@ -51,6 +55,7 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   /// A signal names notifications; this asks for their data.
   ProcessMessageOutput NotificationP2D(const std::string& signal);
+  /// Queues the notifications, unless processing is stopped: then nobody is signed in.
   ProcessMessageOutput NotificationP2DData(const std::string& message);
   ProcessMessageOutput NotificationP2DHistorical(const std::string& answer);
   /// Brings the server's id of a feedback notification.
@@ -82,8 +87,11 @@ class PushToDesktopManager : public NotificationManagerBase {
                                             const std::string& payload) const;
 
   void wakeWorker();
+  /// Whether processing runs: from a start to the next stop.
   bool CanContinueThread() const { return runFlag; }
   void setCanContinueThread(bool value) { runFlag = value; }
+  /// Requested once a stop has begun. The worker's waits and its download give way to it.
+  std::stop_token stopToken() const { return stopSource.get_token(); }
 
   /// A paused worker takes no message.
   bool IsThreadPaused();
@@ -126,7 +134,7 @@ class PushToDesktopManager : public NotificationManagerBase {
   std::string lastError;  // of the notification handled last
   std::set<std::string> handledRequestIds;
 
-  /// Held for the whole of one notification, and for a click on a tray notification.
+  /// Held by the worker for the whole of one notification. No other thread takes it.
   TAVOUtils::NativeCriticalSection mainLock{"QVN.NotificationManager.P2D.LOCK.ID"};
 
   TAVOUtils::NativeCriticalSection threadStateLock{
@@ -139,6 +147,8 @@ class PushToDesktopManager : public NotificationManagerBase {
   std::map<std::string, Notification> notifications;  // guarded by sharedDataLock; by their ids
 
   std::atomic<bool> runFlag = false;
+  /// One for each session: a start replaces a stopped one, when no worker is left to read it.
+  std::stop_source stopSource;
   MessageQueue queue{"QVN.NotificationManager.P2D.MessageQueue.LOCK.ID"};
   TAVOUtils::UniqueEvent wakeUp{TAVOUtils::EventUtils::CreateEvnt()};
 

@@ -77,8 +77,11 @@ void PushToDesktopManager::sendMessageToYTGToUpdateNotification(const std::strin
   NotificationManager::GetInstance()->sendAsyncMessageToGq("UpdateNotifications", body);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): the table of handlers takes no const one
 ProcessMessageOutput PushToDesktopManager::NotificationP2D(const std::string& signal) {
   kLog.trace("PushToDesktopManager::NotificationP2D");
+  // Nobody is signed in. The next sign-in's fetch brings whatever is still new.
+  if (!CanContinueThread()) return ProcessMessageOutput::kFailure;
   const std::string signalsQuery = "/notifications-signal/notification-signal";
   XMLParser document;
   if (!document.initWithXMLString(signal) || !document.nodeExistsXQuery(signalsQuery)) {
@@ -99,6 +102,9 @@ ProcessMessageOutput PushToDesktopManager::NotificationP2D(const std::string& si
 
 ProcessMessageOutput PushToDesktopManager::NotificationP2DData(const std::string& message) {
   kLog.info("PushToDesktopManager::NotificationP2DData : %s", message);
+  // Nobody is signed in: it would run in the name of whoever signs in next. The next sign-in's
+  // fetch brings whatever is still new.
+  if (!CanContinueThread()) return ProcessMessageOutput::kFailure;
   XMLParser document;
   if (!document.initWithXMLString(message) ||
       !document.nodeExistsXQuery(p2d::kNotificationsQuery)) {

@@ -115,8 +115,9 @@ bool PushToDesktopManager::handleTrayClick(const std::string& moduleData) {
       !document.stringValueForXQuery("//notificationID", id)) {
     return true;
   }
-  const AutoAcquireCriticalSection guard(mainLock);
-  NotificationBase* notification = getNotificationObject(id);
+  // Not under the main lock, which the worker holds for the whole notification in hand: the map
+  // shares the object for the length of the call.
+  const Notification notification = findNotification(id);
   return !notification || notification->handleOSNotificationClick(moduleData);
 }
 

@@ -113,7 +113,8 @@ bool PushToDesktopManager::handleNextMessage() {
   const std::vector<void*> elements = document.nodesForXQuery(p2d::kNotificationsQuery);
 
   for (const auto& notification : orderByTimestamp(document, elements)) {
-    if (isProcessExiting()) return false;
+    // After a stop the rest stay new on the server, and the next sign-in's fetch brings them.
+    if (isProcessExiting() || !CanContinueThread()) return false;
     if (!runGuarded("parseNotification", [&] { parseNotification(notification.second); })) {
       // It may have paused the worker for a question that the user never got.
       resumeProcessing();
@@ -199,8 +200,10 @@ bool PushToDesktopManager::carryOut(const Notification& notification) {
 
   std::string error;
   if (!notification->execute()) notification->getLastError(error);
-  if (p2d::waitsForUser(error)) {
-    // The notification has paused the worker itself, and the user may have resumed it since.
+  // Nothing is recorded, so it is taken again: once the user has answered, or at the next sign-in.
+  // A notification that waits for the user has paused the worker itself, and the user may have
+  // resumed it since.
+  if (p2d::waitsForUser(error) || error == p2d::kStoppedError) {
     lastError = error;
     const AutoAcquireCriticalSection guard(sharedDataLock);
     notifications.erase(id);

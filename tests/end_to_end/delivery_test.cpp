@@ -149,6 +149,7 @@ TEST_F(Delivery, AsksForTheDataOfASignal) {
   };
   const std::string first = leaf("notification-id", "a&b");
   const std::string others = leaf("notification-id", "c") + leaf("notification-id", "a&b");
+  signIn();
 
   EXPECT_EQ(signal(first), "Failure");
   EXPECT_EQ(signal("<notification-signal><notification-id/></notification-signal>"), "Success");

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -12,6 +14,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using host::xml::branch;
+using host::xml::leaf;
 using support::eventually;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -33,6 +37,22 @@ std::string contextSwitchesOf(const std::string& task) {
   return lines;
 }
 
+/// How long a call that waits for nothing may take. Generous: only a call that waits for the
+/// network or for the worker reaches it.
+constexpr auto kPatience = 20s;
+
+const std::string kSignalMessage = "vexo.NotificationManager.P2D.Notifications";
+
+/// Whether the call has returned before the limit.
+bool returnsInTime(const auto& call) {
+  return call.wait_for(kPatience) == std::future_status::ready;
+}
+
+std::string trayContextFor(const std::string& pushId) {
+  return branch("data", leaf("module", "PushToDesktop") +
+                            branch("moduleData", leaf("notificationID", pushId)));
+}
+
 class Session : public LibraryTest {
  protected:
   void startSlowDownload() {
@@ -42,37 +62,146 @@ class Session : public LibraryTest {
     ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
   }
 
-  /// The worker is still busy when `stop` begins.
-  void stopDuringDownload(const std::function<void()>& stop) {
-    startSlowDownload();
+  /// `stop` begins while the asset server has the request and says nothing at all. It returns,
+  /// and the push in hand is left as if it had never come, for the next sign-in to fetch again.
+  void stopDuringSilence(const std::function<void()>& stop) {
+    signIn();
+    desktop.send(host::Push{.id = "in hand", .uri = "/silent"});
+    desktop.send(host::Push{.id = "queued"});
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
+
     auto stopped = std::async(std::launch::async, stop);
-    EXPECT_TRUE(host.waitForLogLine("PushToDesktopManager::stopProcessing"));
-    EXPECT_EQ(stopped.wait_for(300ms), std::future_status::timeout);
+    const bool hasReturned = returnsInTime(stopped);
     server.release();
     stopped.get();
-    EXPECT_EQ(lastReportOn("in hand"), kLaunched);
+    ASSERT_TRUE(hasReturned) << "The stop waited for the network.";
+
+    EXPECT_THAT(targetsAskedOf(server), ElementsAre("/temp/silent"));
+    EXPECT_THAT(reportsOn("in hand"),
+                ElementsAre("PROCESSING_NOTIFICATION INPROGRESS", "DOWNLOADING_ASSET INPROGRESS"));
+    EXPECT_THAT(desktop.expiredPushIds.all(), IsEmpty());
+    EXPECT_THAT(takeTrayMessages(), IsEmpty());
+    for (const char* request : {"ShowAlert", "IsOnline"}) {
+      EXPECT_THAT(host.requestsNamed(request), IsEmpty()) << request;
+    }
+    EXPECT_THAT(downloadedFiles(), IsEmpty()) << "The download left what it had written.";
+  }
+
+  support::Texts exceptionsLogged() const {
+    support::Texts texts;
+    for (const host::LogLine& line : host.logLines.all()) {
+      if (line.text.find("Exception") != std::string::npos) texts.push_back(line.text);
+    }
+    return texts;
   }
 };
 
-TEST_F(Session, SignOutWaitsForTheDownloadInHandAndDropsTheRest) {
-  stopDuringDownload([&] { host.deliver("SignedOut"); });
+TEST_F(Session, SignOutBreaksOffTheDownloadInHandAndDropsTheRest) {
+  stopDuringSilence([&] { host.deliver("SignedOut"); });
 
   signIn();
-  carryOut({.id = "next user's"});
-  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("in hand", "next user's"));
+  carryOut({.id = "in hand"});
+  EXPECT_EQ(lastReportOn("in hand"), kLaunched);
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("in hand"));
 }
 
-TEST_F(Session, FinalizeWaitsForTheDownloadInHandAndLeavesNothingRunning) {
+TEST_F(Session, FinalizeBreaksOffTheDownloadInHandAndLeavesNothingRunning) {
   const auto threads = entriesOf("/proc/self/task");
   const auto descriptors = entriesOf("/proc/self/fd");
 
-  stopDuringDownload([&] { host.finalize(); });
+  stopDuringSilence([&] { host.finalize(); });
 
-  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("in hand"));
   EXPECT_EQ(desktop.send(host::Push{.id = "too late"}), "");
   // The server takes a moment to notice that its connection has ended.
   EXPECT_TRUE(eventually([&] { return entriesOf("/proc/self/task") == threads; }));
   EXPECT_THAT(entriesOf("/proc/self/fd"), SizeIs(descriptors.size() + 1)) << "the server's end";
+}
+
+TEST_F(Session, SignOutTakesNoFurtherNotificationOfTheMessageInHand) {
+  desktop.install("VIEW", {.version = "2.0", .isActive = true});
+  signIn();
+  desktop.send(std::vector<host::Push>{{.id = "in hand", .timestamp = "9000000000001"},
+                                       {.id = "left", .timestamp = "9000000000002"}});
+  ASSERT_TRUE(host.waitForLogLine("Retry launch Asset"));
+
+  host.deliver("SignedOut");
+
+  EXPECT_EQ(lastReportOn("in hand"), "PROCESSING_ASSET ERROR");
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("in hand"));
+  EXPECT_THAT(reportsOn("left"), IsEmpty());
+  EXPECT_THAT(server.requests(), SizeIs(1));
+}
+
+TEST_F(Session, TakesNoPushWhileNobodyIsSignedIn) {
+  const std::string signal = branch(
+      "notifications-signal", branch("notification-signal", leaf("notification-id", "named")));
+  const auto refusesEverything = [&] {
+    EXPECT_EQ(desktop.send(host::Push{.id = "while nobody is signed in"}), "Failure");
+    EXPECT_EQ(host.deliver(kSignalMessage, signal), "Failure");
+  };
+  desktop.announceAssetServer(server.origin());
+  refusesEverything();
+  signIn();
+  carryOut({.id = "first user's"});
+  host.deliver("SignedOut");
+  refusesEverything();
+
+  host.setReply("GetUserProfileXml",
+                branch("profileData", leaf("UserID", "user-2") + leaf("AccessToken", kToken)));
+  signIn();
+  carryOut({.id = "second user's"});
+
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("first user's", "second user's"));
+  EXPECT_THAT(server.requests(), SizeIs(2));
+  EXPECT_THAT(host.requestsNamed("vexo.notifications"), IsEmpty());
+}
+
+TEST_F(Session, SignOutFromInsideTheFetchLeavesNothingForTheNextSignIn) {
+  signIn();
+  carryOut({.id = "handled"});
+  desktop.expiredPushIds.take();
+  startSlowDownload();
+
+  std::atomic<bool> hasSignedOut = false;
+  host.setResponder("GetNotifications", [&](const host::Request&) {
+    if (!hasSignedOut) host.deliverOnThisThread("SignedOut");
+    hasSignedOut = true;
+    return std::nullopt;
+  });
+  host.deliver("SignInComplete");
+  ASSERT_TRUE(eventually([&] { return hasSignedOut.load(); }));
+  EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
+  EXPECT_THAT(exceptionsLogged(), IsEmpty());
+
+  server.release();
+  signIn();
+  carryOut({.id = "handled"});
+  EXPECT_EQ(lastReportOn("handled"), kLaunched);
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("handled"));
+  EXPECT_THAT(exceptionsLogged(), IsEmpty());
+}
+
+TEST_F(Session, TakesATrayClickWithoutWaitingForTheDownloadInHand) {
+  signIn();
+  carryOut({.id = "refused", .uri = "/status/404"});
+  const std::string context = desktop.trayNotifications.all().at(0).context;
+  desktop.send(host::Push{.id = "in hand", .uri = "/slow"});
+  ASSERT_TRUE(eventually([&] { return server.requests().size() == 2; }));
+
+  for (const std::string& click : {context, trayContextFor("in hand")}) {
+    auto clicked = std::async(std::launch::async,
+                              [this, click] { return host.deliver("onOSTrayAction", click); });
+    if (!returnsInTime(clicked)) {
+      ADD_FAILURE() << "The click waited for the download.";
+      server.release();
+    }
+    EXPECT_EQ(clicked.get(), "Success");
+  }
+  EXPECT_THAT(reportsOn("in hand"), SizeIs(2)) << "The click came during the download.";
+  server.release();
+
+  ASSERT_TRUE(desktop.waitUntilHandled("in hand"));
+  EXPECT_EQ(lastReportOn("in hand"), kLaunched);
 }
 
 TEST_F(Session, AnswersTheHostWhileADownloadRuns) {

@@ -112,8 +112,8 @@ class PushScene {
   const std::string asset = randomBytes(300'000);
   const Certificate certificate = trusted(Certificate(scratchPath("tls")));
 
-  /// It has the asset under every path. "/status/404" and its like give that status, and "/slow"
-  /// stalls half way until the server is released.
+  /// It has the asset under every path. "/status/404" and its like give that status, "/slow"
+  /// stalls half way until the server is released, and "/silent" says nothing at all until then.
   ScriptedServer server{certificate, [this](const Request& request) { return answer(request); }};
   host::StandInHost host;
   host::Desktop desktop{host, kToken};
@@ -148,6 +148,7 @@ class PushScene {
     if (request.target.starts_with(statusFolder)) {
       return {.status = std::stoi(request.target.substr(statusFolder.size()))};
     }
+    if (request.target == "/temp/silent") return Reply::stall();
     Reply reply{.body = asset};
     if (request.target == "/temp/slow") reply.stallAt = asset.size() / 2;
     return reply;

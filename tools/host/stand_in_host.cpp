@@ -91,6 +91,11 @@ std::future<void> StandInHost::post(const std::string& message, const std::strin
   return thread->post([this, message, xmlData] { callModule(message, xmlData); });
 }
 
+std::string StandInHost::deliverOnThisThread(const std::string& message,
+                                             const std::string& xmlData) const {
+  return callModule(message, xmlData);
+}
+
 std::string StandInHost::callModule(const std::string& message, const std::string& xmlData) const {
   const MessageStruct record{.structVersion = kMessageStructVersion,
                              .targetType = "Applet",

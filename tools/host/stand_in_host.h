@@ -84,6 +84,10 @@ class StandInHost {
   std::string deliver(const std::string& message, const std::string& xmlData = "");
   /// Returns at once, with a way to learn when the module has had it. The reply is dropped.
   std::future<void> post(const std::string& message, const std::string& xmlData = "");
+  /// Calls the module on the calling thread at once, as a host may do from inside one of the
+  /// module's requests: a responder may use it.
+  std::string deliverOnThisThread(const std::string& message,
+                                  const std::string& xmlData = "") const;
 
   // Replies, by the name of the request. Each replaces the one before.
 

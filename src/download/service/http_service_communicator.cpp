@@ -70,7 +70,8 @@ DownloadResult HttpServiceCommunicator::startDownload() {
 DownloadResult HttpServiceCommunicator::waitForTheEnd() {
   DownloadState state = DownloadState::Running;
   while (isUnderway(state)) {
-    platform::Clock::sleepFor(kPollInterval);
+    // Stopped at once, and then seen to be so.
+    if (!platform::Clock::sleepFor(kPollInterval, stop)) downloader->stopDownload();
     // A fresh record each time: a downloader that was closed meanwhile leaves it at `Stopped`.
     DownloadStatus status;
     downloader->getStatus(status);

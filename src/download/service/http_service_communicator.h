@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
+#include <utility>
 
 #include "download/library/download_records.h"
 #include "download/service/http_commmunicator_input_params.h"
@@ -30,6 +32,10 @@ class HttpServiceCommunicator {
   /// `Incomplete` when the download started, but was paused, was stopped or failed.
   DownloadResult downloadCompleteFile(ErrorStruct& error);
 
+  /// Once a stop is requested, a download breaks off as `FileDownloader::stopDownload` ends it,
+  /// which deletes what it wrote, and is `Incomplete`. Any thread may request the stop.
+  void setStopToken(std::stop_token token) { stop = std::move(token); }
+
   /// Releases the downloader and the library.
   void closeDownloader();
 
@@ -46,4 +52,5 @@ class HttpServiceCommunicator {
   DownloadPreferences preferences;  // carries the proxy credentials
   std::uint64_t libraryHandle = 0;
   FileDownloader* downloader = nullptr;  // the library's; set from `init` to `closeDownloader`
+  std::stop_token stop;  // none by default
 };
