@@ -42,9 +42,6 @@ class HttpServiceCommunicator {
   void initilaizeJHSParamsFromHTTPParams(const HttpCommmunicatorInputParams& params);
 
  private:
-  // The tests stop a download in hand through the downloader, which nothing else may touch.
-  friend struct HttpServiceCommunicatorTestAccess;
-
   DownloadResult startDownload();
   DownloadResult waitForTheEnd();
 
@@ -52,5 +49,5 @@ class HttpServiceCommunicator {
   DownloadPreferences preferences;  // carries the proxy credentials
   std::uint64_t libraryHandle = 0;
   FileDownloader* downloader = nullptr;  // the library's; set from `init` to `closeDownloader`
-  std::stop_token stop;  // none by default
+  std::stop_token stop;                  // none by default
 };

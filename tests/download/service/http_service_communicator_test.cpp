@@ -4,12 +4,13 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
+#include <stop_token>
 #include <thread>
 
 #include "download/download_log.h"
-#include "download/library/file_downloader.h"
 #include "platform/clock.h"
 #include "platform/user.h"
 #include "support/bytes.h"
@@ -27,14 +28,10 @@ using support::Reply;
 using support::scratchPath;
 using testing::AllOf;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
-
-/// Reaches the downloader, as only the library's own callers do.
-struct HttpServiceCommunicatorTestAccess {
-  static FileDownloader& downloaderOf(HttpServiceCommunicator& communicator) {
-    return *communicator.downloader;
-  }
-};
+using testing::SizeIs;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -175,19 +172,27 @@ TEST_F(ServiceCommunicator, ReportsAFolderThatItMayNotWrite) {
   EXPECT_EQ(error.systemCode, 13);
 }
 
-TEST_F(ServiceCommunicator, DoesNotCallAStoppedDownloadComplete) {
+TEST_F(ServiceCommunicator, BreaksOffADownloadWhenAStopIsRequestedAndLeavesNothing) {
   support::ScriptedServer server(
       [&](const support::Request&) { return Reply{.body = body, .stallAt = 1000}; });
   ask(server.url("asset"));
+  fs::create_directories(folder);
+  std::stop_source stop;
+  communicator.setStopToken(stop.get_token());
   auto fetched = std::async(std::launch::async, [&] { return fetch(); });
   ASSERT_TRUE(support::eventually([&] { return !server.requests().empty(); }));
 
-  EXPECT_EQ(HttpServiceCommunicatorTestAccess::downloaderOf(communicator).stopDownload(),
-            DownloadResult::Done);
+  stop.request_stop();
 
-  EXPECT_FALSE(fetched.get());
-  EXPECT_FALSE(fs::exists(folder + "/asset"));
+  const bool brokeOff = fetched.wait_for(20s) == std::future_status::ready;
   server.release();
+  EXPECT_TRUE(brokeOff) << "The download waited for the server.";
+  EXPECT_FALSE(fetched.get());
+  EXPECT_THAT(namesIn(folder), IsEmpty());
+  EXPECT_THAT(server.requests(), SizeIs(1));
+
+  // The next download of the same communicator runs to its end.
+  communicator.setStopToken({});
   EXPECT_TRUE(fetch());
   EXPECT_TRUE(holdsTheBody());
 }
