@@ -31,6 +31,8 @@ class BinaryLockTest : public testing::Test {
  protected:
   // A process that crashed may have left a set behind for an earlier file of the same number.
   BinaryLockTest() { support::removeLogLocks(support::scratchPath()); }
+  // A writer that was stopped while attached leaves the set behind.
+  ~BinaryLockTest() override { support::removeLogLocks(support::scratchPath()); }
 
   int setId() const { return support::logLockOf(path); }
 
@@ -96,6 +98,7 @@ TEST_F(BinaryLockTest, FreesTheLockOfASetThatNobodyHasUsed) {
 TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhenSeveralFindTheSetUnused) {
   constexpr int kWriters = 8;
   constexpr int kRounds = 50;
+  constexpr unsigned kSecondsForAWriter = 60;
   makeTheSetAndDie();
   const std::string count = support::writeFile(support::scratchPath("count"), "0");
   std::array<int, 2> starter{};
@@ -104,6 +107,8 @@ TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhenSeveralFindTheSetUnused) {
   const platform::Descriptor start(starter[1]);
   // Each round adds 1 to the number in the file, which loses additions unless one writes at a time.
   const auto writeRounds = [&] {
+    // A writer that waits for ever is ended, so that the fault shows as a failure.
+    ::alarm(kSecondsForAWriter);
     char go = 0;
     BinaryLock own;
     if (::read(starts.get(), &go, 1) != 1 || !own.create(path, kProject)) return false;
