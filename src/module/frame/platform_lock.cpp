@@ -31,7 +31,7 @@ PlatformLock::PlatformLock() = default;
 PlatformLock::~PlatformLock() = default;
 
 bool PlatformLock::init() {
-  // The room is the class's second member, so it is aligned as the class is.
+  // The room's `alignas` is the largest of the class, so the room is aligned as the class is.
   static_assert(sizeof(platform::NativeMutex) <= sizeof mutex &&
                 alignof(platform::NativeMutex) <= alignof(PlatformLock));
   auto* const made = new (&mutex) platform::NativeMutex;

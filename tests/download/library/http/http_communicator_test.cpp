@@ -184,7 +184,7 @@ TEST(HttpCommunicator, LogsAStreamThatFailsAtOnceOnlyOnce) {
   const std::string log = support::downloadLogText();
   std::size_t lines = 0;
   for (auto at = log.find(kLine); at != std::string::npos; at = log.find(kLine, at + 1)) ++lines;
-  EXPECT_EQ(lines, 2u);
+  EXPECT_EQ(lines, 2u) << "one for the HEAD request and one for the GET";
 }
 
 TEST(HttpCommunicator, HeadRequestsDifferInWhatCountsAsFailure) {
