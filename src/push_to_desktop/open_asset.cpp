@@ -48,12 +48,7 @@ bool P2DOpenAsset::processNotification(bool launchesTargets) {
   std::string assetPath;
   Asset_Downloader::ErrorInfo error;
   if (!downloadAsset(assetPath, error)) {
-    if (processingStop().stop_requested()) {
-      // The user has signed out. What is not recorded, the next sign-in's fetch brings again.
-      kLog.info("Asset %s download was broken off", asset.name);
-      lastError = p2d::kStoppedError;
-      return false;
-    }
+    if (processingStop().stop_requested()) return breakOff("download");
     kLog.error("Asset %s download failed", asset.name);
     handleDownloadError(error);
     return false;
@@ -63,7 +58,8 @@ bool P2DOpenAsset::processNotification(bool launchesTargets) {
 
   for (P2DNotificationTargetsInfo& target : targets) {
     if (target.type == kAppLaunchTarget && launchesTargets) {
-      launchTarget(assetPath, target);
+      // Nor does any further product start for a user who has signed out.
+      if (!launchTarget(assetPath, target)) return breakOff("launch");
     } else if (target.type == kNotificationTarget) {
       kLog.trace("P2DOpenAsset::processNotification : target type Notification specified");
     } else {
@@ -71,6 +67,13 @@ bool P2DOpenAsset::processNotification(bool launchesTargets) {
     }
   }
   return true;
+}
+
+bool P2DOpenAsset::breakOff(const char* stage) {
+  // The user has signed out. What is not recorded, the next sign-in's fetch brings again.
+  kLog.info("Asset %s %s was broken off", asset.name, stage);
+  lastError = p2d::kStoppedError;
+  return false;
 }
 
 void P2DOpenAsset::reportProgress(const char* stage, const char* status,

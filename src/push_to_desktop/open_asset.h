@@ -64,8 +64,8 @@ class P2DOpenAsset : public PushToDesktopNotificationBase {
   bool handleOSNotificationClick(const std::string& /*data*/) override { return true; }
 
   /// False only when the download fails. If the user can help with that, the worker is paused. A
-  /// download that a stop of processing breaks off fails with the error "Stopped", and nobody is
-  /// told.
+  /// download or a wait to launch that a stop of processing breaks off fails with the error
+  /// "Stopped", and nobody is told.
   bool execute() override;
 
   bool getPropertyVal(const std::string& name, std::string& value) override;
@@ -111,10 +111,13 @@ class P2DOpenAsset : public PushToDesktopNotificationBase {
 
   /// Requested once processing stops; never outside the module.
   static std::stop_token processingStop();
+  /// Ends a notification that a stop of processing has broken off. Returns false.
+  bool breakOff(const char* stage);
 
   std::optional<std::string> findAssetServer() const;
 
-  void launchTarget(const std::string& assetPath, P2DNotificationTargetsInfo& target);
+  /// Reports how it ended. False when a stop of processing broke it off: then it reports nothing.
+  bool launchTarget(const std::string& assetPath, P2DNotificationTargetsInfo& target);
   bool launchInstallation(const std::string& reply, const std::string& assetPath,
                           P2DNotificationTargetsInfo& target, bool& retry,
                           Asset_Launch::ErrorInfo& error);

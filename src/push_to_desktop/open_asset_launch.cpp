@@ -95,14 +95,6 @@ bool runOpener(const std::vector<std::string>& arguments) {
   return !error;
 }
 
-/// False when processing has been stopped, because the stop is waiting for the worker. The stop
-/// cuts the wait short.
-bool waitForNextAttempt() {
-  const auto* module = PushToDesktopManager::find();
-  return module && platform::Clock::sleepFor(kLaunchRetryInterval, module->stopToken()) &&
-         module->CanContinueThread();
-}
-
 bool installingWouldHelp(const Asset_Launch::ErrorInfo& error) {
   return (error.code == ErrorCode::NotInstalled || error.code == ErrorCode::ExecutableMissing) &&
          !error.productName.empty();
@@ -125,23 +117,25 @@ const char* errorWord(const Asset_Launch::ErrorInfo& error) {
 
 }  // namespace
 
-void P2DOpenAsset::launchTarget(const std::string& assetPath, P2DNotificationTargetsInfo& target) {
+bool P2DOpenAsset::launchTarget(const std::string& assetPath, P2DNotificationTargetsInfo& target) {
   reportProgress(p2d::kStageLaunching, p2d::kStatusInProgress);
   Asset_Launch::ErrorInfo error;
   bool retry = false;
   for (int attempt = 1; launchAsset(assetPath, target, retry, error); ++attempt) {
     if (!retry) {
       reportProgress(p2d::kStageLaunched, p2d::kStatusSuccess);
-      return;
+      return true;
     }
     if (attempt == kLaunchAttempts) break;
     kLog.trace("P2DOpenAsset::processNotification : Retry launch Asset : %s from path : %s",
                asset.name, assetPath);
-    if (!waitForNextAttempt()) break;
+    // The stop waits for the worker, and cuts the wait short.
+    if (!platform::Clock::sleepFor(kLaunchRetryInterval, processingStop())) return false;
   }
   kLog.error("P2DOpenAsset::processNotification : Failed to launch Asset : %s from path : %s",
              asset.name, assetPath);
   handleAssetLaunchError(error);
+  return true;
 }
 
 bool P2DOpenAsset::launchAsset(const std::string& assetPath, P2DNotificationTargetsInfo& target,

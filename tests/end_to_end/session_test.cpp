@@ -126,8 +126,8 @@ TEST_F(Session, SignOutTakesNoFurtherNotificationOfTheMessageInHand) {
 
   host.deliver("SignedOut");
 
-  EXPECT_EQ(lastReportOn("in hand"), "PROCESSING_ASSET ERROR");
-  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("in hand"));
+  EXPECT_EQ(lastReportOn("in hand"), "PROCESSING_ASSET INPROGRESS");
+  EXPECT_THAT(desktop.expiredPushIds.all(), IsEmpty());
   EXPECT_THAT(reportsOn("left"), IsEmpty());
   EXPECT_THAT(server.requests(), SizeIs(1));
 }
@@ -217,15 +217,25 @@ TEST_F(Session, AnswersTheHostWhileADownloadRuns) {
   EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("in hand", "queued"));
 }
 
-TEST_F(Session, SignOutEndsALaunchThatIsWaiting) {
+TEST_F(Session, SignOutEndsALaunchThatIsWaitingAndStartsNoOtherProduct) {
   desktop.install("VIEW", {.version = "2.0", .isActive = true});
   signIn();
-  desktop.send(host::Push{});
+  desktop.send(host::Push{.otherPayload = R"({"id": "two products", "asset": {"uri": "/a"},
+      "targets": [{"type": "appLaunch", "target": {"identifier": "VIEW"}},
+                  {"type": "appLaunch", "target": {"identifier": "OTHER"}}]})"});
   ASSERT_TRUE(host.waitForLogLine("Retry launch Asset"));
 
   host.deliver("SigningOut");
 
-  EXPECT_EQ(lastReportOn("push-1"), "PROCESSING_ASSET ERROR");
+  // Left new on the service, for the next sign-in's fetch, and nobody is told.
+  EXPECT_EQ(lastReportOn("push-1"), "PROCESSING_ASSET INPROGRESS");
+  EXPECT_THAT(desktop.expiredPushIds.all(), IsEmpty());
+  EXPECT_THAT(takeTrayMessages(), IsEmpty());
+  const auto asked = host.requestsNamed("GetProductInfo");
+  ASSERT_THAT(asked, testing::Not(IsEmpty()));
+  for (const auto& request : asked) {
+    EXPECT_EQ(request.xmlData, "<productInfo><sapCode>VIEW</sapCode></productInfo>");
+  }
 }
 
 TEST_F(Session, HasOneSleepingThreadWhileIdle) {
