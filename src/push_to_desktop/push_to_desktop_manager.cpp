@@ -70,9 +70,11 @@ bool PushToDesktopManager::startProcessing() {
     endSession();
     stopSource = std::stop_source();
   }
+  const std::uint64_t stops = stopsBegun;
   if (!isRegistered) registerMessagesWithCmdCntr();
   registerMessagesWithGq();
   isRegistered = true;
+  if (stopsBegun != stops) return true;  // The host signed out from inside a registration.
   resumeProcessing();
   setCanContinueThread(true);
   const bool hasWorker = startWorkerThread();
@@ -83,6 +85,7 @@ bool PushToDesktopManager::startProcessing() {
 
 bool PushToDesktopManager::stopProcessing() {
   kLog.info("PushToDesktopManager::stopProcessing");
+  ++stopsBegun;
   // Cleared first: a worker woken by the event must find that it is to end.
   setCanContinueThread(false);
   pauseProcessing();

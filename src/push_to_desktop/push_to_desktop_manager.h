@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -149,6 +150,9 @@ class PushToDesktopManager : public NotificationManagerBase {
   std::atomic<bool> runFlag = false;
   /// One for each session: a start replaces a stopped one, when no worker is left to read it.
   std::stop_source stopSource;
+  /// Counts the stops that have begun. A sign-in that sees it change while it asks the host has
+  /// been signed out from inside its own request, and starts nothing.
+  std::atomic<std::uint64_t> stopsBegun = 0;
   MessageQueue queue{"QVN.NotificationManager.P2D.MessageQueue.LOCK.ID"};
   TAVOUtils::UniqueEvent wakeUp{TAVOUtils::EventUtils::CreateEvnt()};
 

@@ -98,12 +98,15 @@ void PushToDesktopManager::takeUserContext(const std::string& xml) {
 
 void PushToDesktopManager::signIn() {
   NotificationManager& manager = *NotificationManager::GetInstance();
+  const std::uint64_t stops = stopsBegun;
   std::string reply;
   manager.getContainerClient()->getProfileDataXml(reply);
   XMLParser profile;
   const bool hasProfile = profile.initWithXMLString(reply);
   manager.setUserID(hasProfile ? profile.stringValueOrEmpty("//profileData/UserID") : "");
   manager.setDeviceId(hasProfile ? profile.stringValueOrEmpty("//profileData/PMVGuid") : "");
+  // The host signed out from inside the request, so nobody is signed in.
+  if (stopsBegun != stops) return;
   startProcessing();
 }
 

@@ -181,6 +181,20 @@ TEST_F(Session, SignOutFromInsideTheFetchLeavesNothingForTheNextSignIn) {
   EXPECT_THAT(exceptionsLogged(), IsEmpty());
 }
 
+TEST_F(Session, SignOutFromInsideTheSignInStartsNothing) {
+  for (const char* request : {"GetUserProfileXml", "RegisterObservers"}) {
+    SCOPED_TRACE(request);
+    host.setResponder(request, [this](const host::Request&) {
+      host.deliverOnThisThread("SignedOut");
+      return std::nullopt;
+    });
+    host.deliver("SignInComplete");
+    host.setReply(request, std::nullopt);
+
+    EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
+  }
+}
+
 TEST_F(Session, TakesATrayClickWithoutWaitingForTheDownloadInHand) {
   signIn();
   carryOut({.id = "refused", .uri = "/status/404"});
