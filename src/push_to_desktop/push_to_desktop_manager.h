@@ -40,11 +40,13 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   // Starting and stopping.
 
-  /// False when there is no thread for the worker.
+  /// False when there is no thread for the worker. A sign-out from inside one of its requests to
+  /// the host leaves processing stopped.
   bool startProcessing();
   /// Breaks off the notification in hand, and leaves the rest of its message: what the worker has
   /// not finished stays new on the server, for the next sign-in's fetch. Then it forgets all that
-  /// was queued or handled.
+  /// was queued or handled; after a stop from inside a request of the worker or of the fetch, which
+  /// cannot wait for its own thread, the next start or stop does that.
   bool stopProcessing();
 
   static bool registerMessagesWithCmdCntr();
