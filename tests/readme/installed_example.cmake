@@ -11,10 +11,10 @@ set(ENV{HOME} ${scratch}/home)
 file(MAKE_DIRECTORY $ENV{HOME})
 file(COPY ${EXAMPLE_DIR}/host.c DESTINATION ${scratch}/host)
 
-# step(<what> <command>...): runs the command in the example's folder; on failure, removes the
-# scratch folder and fails with what the command said.
+# step(<what> <command>...): runs the command in the example's folder, ending it after 120 s; on
+# failure, removes the scratch folder and fails with what the command said.
 function(step what)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${scratch}/host
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${scratch}/host TIMEOUT 120
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     file(REMOVE_RECURSE ${scratch})
