@@ -54,9 +54,8 @@ std::optional<int> SemaphoreSet::valueOf(int semaphore) const {
   return value < 0 ? std::nullopt : std::optional(value);
 }
 
-bool SemaphoreSet::untouched() const {
-  semid_ds status{};
-  return ::semctl(id, 0, IPC_STAT, &status) == 0 && status.sem_otime == 0;
+bool SemaphoreSet::untouched(int semaphore) const {
+  return ::semctl(id, semaphore, GETPID) == 0;
 }
 
 bool SemaphoreSet::remove() const {

@@ -32,8 +32,9 @@ class SemaphoreSet {
 
   std::optional<int> valueOf(int semaphore) const;
 
-  /// Whether no step has been taken on the set since it was created.
-  bool untouched() const;
+  /// Whether no step has been taken on the semaphore, and no value given to it, since the set was
+  /// created. The system keeps the process of the last one for each semaphore.
+  bool untouched(int semaphore) const;
 
   /// Every wait for the set ends, and whatever is asked of it afterwards fails.
   bool remove() const;

@@ -23,15 +23,21 @@ constexpr Step kAttach{kAttachCount, +1};
 constexpr Step kDetach{kAttachCount, -1};
 constexpr Step kIfUnused{kAttachCount, 0};
 
-// A set is made with all its semaphores at 0: its lock is held until its maker frees it. Freeing
-// it is one step with the first attachment, which a set with an attachment or a free lock refuses,
-// so that of several who try, one frees it.
+// A set is made with all its semaphores at 0: its lock is held until somebody frees it. Its maker
+// frees it at once. Writers of earlier versions attach without freeing it, and their makers free it
+// in a step of their own, so others wait for the maker before they free it themselves: the maker
+// may have died first, or be another program. A maker of an earlier version that takes longer still
+// frees a lock that another has freed and may hold, and nothing tells that apart from a dead one.
 constexpr Step kIfHeld{kLock, 0};
 constexpr Step kFree{kLock, +1};
-
-// Writers of earlier versions free the lock of a set that they made in a step of their own.
 constexpr auto kTimeForTheMaker = 100ms;
 constexpr auto kPauseForTheMaker = 1ms;
+
+// One at a time may free the lock: the one who has added more than half the full count, which
+// nobody else can then add. The system takes it back from one who dies.
+constexpr int kFreeing = SemaphoreSet::kMaxValue / 2 + 1;
+constexpr Step kBeginFreeing{kAttachCount, +kFreeing, /*undoneAtExit=*/true};
+constexpr Step kEndFreeing{kAttachCount, -kFreeing, /*undoneAtExit=*/true};
 
 // A full count admits nobody. That keeps others from attaching to a set that is about to go.
 constexpr Step kClose{kAttachCount, +SemaphoreSet::kMaxValue, /*undoneAtExit=*/true};
@@ -40,14 +46,22 @@ constexpr Step kReopen{kAttachCount, -SemaphoreSet::kMaxValue, /*undoneAtExit=*/
 constexpr int kAttachAttempts = 1000;
 constexpr auto kPauseForRemoval = 1ms;
 
-/// Whether nobody has used the set by the time its maker should have freed its lock. The maker
-/// may have died first, or may be another program.
-bool isLeftUnused(const SemaphoreSet& set) {
-  const auto limit = platform::Clock::now() + kTimeForTheMaker;
-  while (set.untouched()) {
+/// Whether nobody has touched the lock by the time its maker should have freed it, `limit`.
+bool isLeftHeld(const SemaphoreSet& set, platform::Clock::TimePoint limit) {
+  while (set.untouched(kLock)) {
     if (platform::Clock::now() >= limit) return true;
     platform::Clock::sleepFor(kPauseForTheMaker);
   }
+  return false;
+}
+
+/// Frees the lock unless somebody has done so, and attaches. It fails while another frees it.
+bool freeAndAttach(const SemaphoreSet& set) {
+  if (!set.tryApply({kBeginFreeing})) return false;
+  // Nobody touches a lock before it is freed, so one that was touched has been.
+  if (set.untouched(kLock) && set.tryApply({kIfHeld, kFree, kAttach, kEndFreeing})) return true;
+  if (set.tryApply({kAttach, kEndFreeing})) return true;
+  set.tryApply({kEndFreeing});
   return false;
 }
 
@@ -55,13 +69,16 @@ bool isLeftUnused(const SemaphoreSet& set) {
 
 bool BinaryLock::create(const std::string& path, int projectId) {
   if (semaphores) return true;
+  // The maker's time counts once, so that one who frees the lock or removes the set meanwhile holds
+  // the others up for moments only.
+  const auto makersTime = platform::Clock::now() + kTimeForTheMaker;
   for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
     bool created = false;
     const auto set = SemaphoreSet::open(path, projectId, kSetSize, created);
     if (!set) return false;
-    const bool freedTheLock =
-        (created || isLeftUnused(*set)) && set->tryApply({kIfUnused, kIfHeld, kFree, kAttach});
-    if (freedTheLock || set->tryApply({kAttach})) {
+    const bool attached =
+        (created || isLeftHeld(*set, makersTime)) ? freeAndAttach(*set) : set->tryApply({kAttach});
+    if (attached) {
       semaphores = set;
       return true;
     }

@@ -18,7 +18,8 @@ class BinaryLock {
   ~BinaryLock() { finalize(); }
 
   /// Attaches to the lock of an existing file, unless it is attached already. A lock that nobody
-  /// has used is freed on the way, also when the one who made it died before freeing it.
+  /// has used is freed on the way, also when the one who made it died before freeing it, and when
+  /// writers of earlier versions attached before it was freed.
   bool create(const std::string& path, int projectId);
   /// Detaches. The last one to do so removes the lock from the system. A process that ends while
   /// it is attached stays counted, and the lock then stays.

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/sem.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -20,12 +23,51 @@
 #include "support/sandbox.h"
 #include "utility/scope_exit.h"
 
+using support::EarlierLogLock;
 using support::eventually;
 using tavo::BinaryLock;
 
 namespace {
 
+/// Runs once, in the process that makes a set, before the maker takes its next step.
+std::function<void()> whenASetIsMade;
+
+}  // namespace
+
+// The library makes its sets through this, so that a test can act between the maker's steps.
+extern "C" int semget(key_t key, int size, int flags) {
+  const int id = static_cast<int>(::syscall(SYS_semget, key, size, flags));
+  if (id >= 0 && (flags & IPC_EXCL) != 0 && whenASetIsMade) std::exchange(whenASetIsMade, {})();
+  return id;
+}
+
+namespace {
+
 constexpr int kProject = support::kLogLockProject;
+
+/// Lets forked processes go on together. Make it before forking them.
+class StartingGate {
+ public:
+  StartingGate() {
+    std::array<int, 2> ends{};
+    if (::pipe(ends.data()) != 0) throw std::system_error(platform::lastError());
+    reading = platform::Descriptor(ends[0]);
+    writing = platform::Descriptor(ends[1]);
+  }
+
+  /// In a forked process: waits until the gate opens.
+  bool pass() const {
+    char go = 0;
+    return ::read(reading.get(), &go, 1) == 1;
+  }
+  void open(int processes) const {
+    ASSERT_EQ(::write(writing.get(), std::string(processes, 'x').data(), processes), processes);
+  }
+
+ private:
+  platform::Descriptor reading;
+  platform::Descriptor writing;
+};
 
 class BinaryLockTest : public testing::Test {
  protected:
@@ -45,10 +87,28 @@ class BinaryLockTest : public testing::Test {
     ASSERT_TRUE(maker.succeeded());
   }
   bool somebodyWaits() const { return ::semctl(setId(), 1, GETNCNT) == 1; }
+  int attachCount() const { return ::semctl(setId(), 0, GETVAL); }
+
+  /// Each round adds 1 to the number in the counting file, which loses additions unless one writes
+  /// at a time.
+  bool countRounds(auto& own, int rounds) const {
+    for (int round = 0; round < rounds; ++round) {
+      if (!own.wait()) return false;
+      const int before = std::stoi(support::readFile(count));
+      std::this_thread::yield();
+      support::writeFile(count, std::to_string(before + 1));
+      own.release();
+    }
+    return true;
+  }
 
   const std::string path = support::writeFile(support::scratchPath("a.log"), "");
+  const std::string count = support::scratchPath("count");
   BinaryLock lock;
 };
+
+// A writer that waits for ever is ended, so that the fault shows as a failure.
+constexpr unsigned kSecondsForAWriter = 60;
 
 TEST_F(BinaryLockTest, FailsWithoutAFileOrASet) {
   EXPECT_FALSE(lock.create(support::scratchPath("missing"), kProject));
@@ -98,38 +158,115 @@ TEST_F(BinaryLockTest, FreesTheLockOfASetThatNobodyHasUsed) {
 TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhenSeveralFindTheSetUnused) {
   constexpr int kWriters = 8;
   constexpr int kRounds = 50;
-  constexpr unsigned kSecondsForAWriter = 60;
   makeTheSetAndDie();
-  const std::string count = support::writeFile(support::scratchPath("count"), "0");
-  std::array<int, 2> starter{};
-  ASSERT_EQ(::pipe(starter.data()), 0);
-  const platform::Descriptor starts(starter[0]);
-  const platform::Descriptor start(starter[1]);
-  // Each round adds 1 to the number in the file, which loses additions unless one writes at a time.
+  support::writeFile(count, "0");
+  const StartingGate start;
   const auto writeRounds = [&] {
-    // A writer that waits for ever is ended, so that the fault shows as a failure.
     ::alarm(kSecondsForAWriter);
-    char go = 0;
     BinaryLock own;
-    if (::read(starts.get(), &go, 1) != 1 || !own.create(path, kProject)) return false;
-    for (int round = 0; round < kRounds; ++round) {
-      if (!own.wait()) return false;
-      const int before = std::stoi(support::readFile(count));
-      std::this_thread::yield();
-      support::writeFile(count, std::to_string(before + 1));
-      own.release();
-    }
-    return own.finalize();
+    return start.pass() && own.create(path, kProject) && countRounds(own, kRounds) &&
+           own.finalize();
   };
   std::vector<std::unique_ptr<support::ForkedProcess>> writers;
   for (int i = 0; i < kWriters; ++i) {
     writers.push_back(std::make_unique<support::ForkedProcess>(writeRounds));
   }
   // All of them at once, so that they attach at the same time.
-  ASSERT_EQ(::write(start.get(), std::string(kWriters, 'x').data(), kWriters), kWriters);
+  start.open(kWriters);
   for (const auto& writer : writers) EXPECT_TRUE(writer->succeeded());
   EXPECT_EQ(support::readFile(count), std::to_string(kWriters * kRounds));
   EXPECT_LT(setId(), 0);
+}
+
+TEST_F(BinaryLockTest, FreesTheLockOnceWhoeverAttachesBeforeItsMakerFreesIt) {
+  EarlierLogLock earlier;
+  BinaryLock other;
+  const struct {
+    const char* who;
+    std::function<bool()> attach;
+    bool makerFrees;
+  } rows[] = {
+      {"a writer of the earlier form", [&] { return earlier.create(path, kProject); }, true},
+      // It waits for the maker in vain, so it frees the lock itself.
+      {"one who frees the lock and holds it",
+       [&] { return other.create(path, kProject) && other.wait(); }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.who);
+    whenASetIsMade = [&] { ASSERT_TRUE(row.attach()); };
+    BinaryLock maker;
+    ASSERT_TRUE(maker.create(path, kProject));
+    ASSERT_FALSE(whenASetIsMade) << "the set was made here";
+    EXPECT_EQ(maker.getReferenceCount(), 2);
+
+    EXPECT_EQ(maker.signal(), row.makerFrees);
+    EXPECT_FALSE(earlier.signal() || other.signal());
+    maker.finalize();
+    earlier.finalize();
+    other.finalize();
+    ASSERT_LT(setId(), 0);
+  }
+}
+
+TEST_F(BinaryLockTest, FreesTheLockOfASetThatWritersOfTheEarlierFormLeftOnlyIfNobodyFreedIt) {
+  const struct {
+    const char* set;
+    std::function<void(EarlierLogLock&)> leave;
+    bool freed;
+  } rows[] = {
+      {"made by one who died, then joined",
+       [&](auto& earlier) {
+         makeTheSetAndDie();
+         ASSERT_TRUE(earlier.create(path, kProject));
+       },
+       true},
+      {"made by one who holds its lock",
+       [&](auto& earlier) { ASSERT_TRUE(earlier.create(path, kProject) && earlier.wait()); },
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.set);
+    EarlierLogLock earlier;
+    row.leave(earlier);
+    BinaryLock own;
+    ASSERT_TRUE(own.create(path, kProject));
+    EXPECT_EQ(own.signal(), row.freed);
+    EXPECT_FALSE(earlier.signal());
+  }
+  EXPECT_LT(setId(), 0);
+}
+
+TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhicheverFormTheWritersTake) {
+  constexpr int kWriters = 24;
+  constexpr int kRounds = 20;
+  constexpr int kRuns = 10;
+  // Half of them take the steps of earlier builds, and they all make or find the set at once. They
+  // detach as they end; two of the earlier form may both try to remove the set.
+  const auto writeRounds = [&](auto own, const StartingGate& attach, const StartingGate& write) {
+    ::alarm(kSecondsForAWriter);
+    return attach.pass() && own.create(path, kProject) && write.pass() && countRounds(own, kRounds);
+  };
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(run);
+    support::writeFile(count, "0");
+    const StartingGate attach;
+    const StartingGate write;
+    std::vector<std::unique_ptr<support::ForkedProcess>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+      writers.push_back(std::make_unique<support::ForkedProcess>([&, i] {
+        return i % 2 == 0 ? writeRounds(BinaryLock(), attach, write)
+                          : writeRounds(EarlierLogLock(), attach, write);
+      }));
+    }
+    attach.open(kWriters);
+    // Nobody detaches before all have attached: the earlier form may remove a set under one who
+    // attaches while the last detaches.
+    ASSERT_TRUE(eventually([&] { return attachCount() == kWriters; }));
+    write.open(kWriters);
+    for (const auto& writer : writers) EXPECT_TRUE(writer->succeeded());
+    EXPECT_EQ(support::readFile(count), std::to_string(kWriters * kRounds));
+    ASSERT_LT(setId(), 0);
+  }
 }
 
 TEST_F(BinaryLockTest, IsGivenBackByAProcessThatIsKilled) {
