@@ -47,13 +47,24 @@ TEST(Lifecycle, RefusesWhatItsStateDoesNotAllow) {
   EXPECT_EQ(downloader.close(), Result::Done);
 }
 
-TEST(Lifecycle, KeepsTheCauseOfAPauseThroughARefusal) {
-  const ScriptedServer proxy(always({.status = 407}));
-  Download download(singleStream(proxy.url()));
-  ASSERT_EQ(download.run(), DownloadState::Paused);
-  EXPECT_EQ(download.downloader.startDownload(), Result::AlreadyInitialized);
-  EXPECT_EQ(download.error().errorCode, DownloadError::ProxyAuthentication);
-  EXPECT_EQ(download.error().systemCode, 407);
+TEST(Lifecycle, KeepsTheCauseOfAPauseOrAnEndThroughARefusal) {
+  const struct {
+    int status;
+    DownloadState state;
+    DownloadError error;
+  } rows[] = {
+      {407, DownloadState::Paused, DownloadError::ProxyAuthentication},
+      {404, DownloadState::Failed, DownloadError::NotFound},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.status);
+    const ScriptedServer server(always({.status = row.status}));
+    Download download(singleStream(server.url()));
+    ASSERT_EQ(download.run(), row.state);
+    EXPECT_EQ(download.downloader.startDownload(), Result::AlreadyInitialized);
+    EXPECT_EQ(download.error().errorCode, row.error);
+    EXPECT_EQ(download.error().systemCode, row.status);
+  }
 }
 
 TEST(Lifecycle, ADownloaderCarriesNothingOverToItsNextFile) {

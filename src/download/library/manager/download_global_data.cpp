@@ -186,7 +186,16 @@ void DownloadGlobalData::setError(DownloadError code, const std::string& message
 
 void DownloadGlobalData::reportRefusal(const std::string& reason) {
   const std::lock_guard guard(recordsMutex);
-  if (status.state == DownloadState::Paused) return;
+  // A paused or ended download keeps its report: the caller must still learn what stopped it.
+  switch (status.state) {
+    case DownloadState::Paused:
+    case DownloadState::Completed:
+    case DownloadState::FinishingFailed:
+    case DownloadState::Failed:
+      return;
+    default:
+      break;
+  }
   errorInfo.errorCode = DownloadError::InvalidInput;
   errorInfo.message = reason;
   errorInfo.systemCode = 0;

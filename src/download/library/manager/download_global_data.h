@@ -121,8 +121,8 @@ class DownloadGlobalData : public JobPoolContainer {
   void setErrorInfo(ErrorStruct report);
   void setError(DownloadError code, const std::string& message, std::int64_t systemCode,
                 bool recoverable);
-  /// A caller's request was refused. The report of a pause stays: the caller must still learn
-  /// what paused the download.
+  /// A caller's request was refused. The report of a pause or of an ended download stays: the
+  /// caller must still learn what paused or ended the download.
   void reportRefusal(const std::string& reason);
 
   DownloadStatus getStatus() const;
