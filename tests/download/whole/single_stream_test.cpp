@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "download/library/manager/download_global_data.h"
 #include "download/whole/download.h"
 #include "platform/process.h"
 #include "support/peers/squid.h"
@@ -169,6 +170,30 @@ TEST(SingleStream, EndsWithoutAFileWhenTheAnswerIsNotTheFile) {
     EXPECT_EQ(download.error().systemCode, row.systemCode);
     EXPECT_EQ(download.error().message, row.message);
     EXPECT_THAT(download.names(), testing::IsSubsetOf({kTempName}));
+  }
+}
+
+TEST(SingleStream, ReportsATemporaryFileThatCannotBeReadForUnpacking) {
+  const std::pair<const char*, std::function<void(const std::string&)>> rows[] = {
+      {"missing", [](const std::string& path) { std::filesystem::remove(path); }},
+      {"a folder",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       }},
+  };
+  for (const auto& [name, spoil] : rows) {
+    SCOPED_TRACE(name);
+    const DownloadInputParams input = singleStream("http://127.0.0.1:9/asset");
+    DownloadGlobalData data;
+    ASSERT_TRUE(data.init(input) && data.initializeFileDownload() && data.finishOutputFile());
+    spoil(input.targetDir + "/" + kTempName);
+
+    EXPECT_FALSE(data.gunzipToFinal(""));
+    const ErrorStruct error = data.getErrorInfo();
+    EXPECT_EQ(error.errorCode, DownloadError::FileSystem);
+    EXPECT_NE(error.systemCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(input.targetDir + "/file"));
   }
 }
 

@@ -167,8 +167,8 @@ class DownloadGlobalData : public JobPoolContainer {
   bool openOutputFile();
 
   bool refuseExistingTarget(const std::string& target, const char* message);
-  /// A failed write explains itself; otherwise the body was not what its encoding said.
-  void reportUnpackFailure(const std::string& target, std::error_code writeError,
+  /// A failed read or write explains itself; otherwise the body was not what its encoding said.
+  void reportUnpackFailure(const std::string& failedPath, std::error_code fileError,
                            const std::stop_token& stop);
   void setFileSystemError(std::int64_t code, const std::string& path);
   std::string getTempPath() const;

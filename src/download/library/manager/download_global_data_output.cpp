@@ -16,30 +16,37 @@ namespace {
 
 constexpr std::size_t kPackedChunkSize = 0x40000;
 
-/// `target` appears only when all of it could be unpacked and written.
+/// `target` appears only when all of it could be unpacked and written. A file that could not be
+/// read or written leaves its error in `fileError`, and the path of that file in `failedPath`.
 bool gunzipFile(const std::string& source, const std::string& target, const std::stop_token& stop,
-                std::error_code& writeError) {
-  const auto succeeds = [&](std::error_code result) { return !(writeError = result); };
+                std::error_code& fileError, std::string& failedPath) {
+  const auto succeeds = [&](std::error_code result, const std::string& path) {
+    if (!result) return true;
+    fileError = result;
+    failedPath = path;
+    return false;
+  };
   platform::File packed;
   platform::AtomicFile unpacked;
-  if (packed.open(source, platform::File::Mode::Read) || !succeeds(unpacked.open(target))) {
+  if (!succeeds(packed.open(source, platform::File::Mode::Read), source) ||
+      !succeeds(unpacked.open(target), target)) {
     return false;
   }
 
   std::vector<char> chunk(kPackedChunkSize);
   std::uint64_t offset = 0;
-  bool readFailed = false;
   const auto read = [&] {
     std::size_t count = 0;
-    if (packed.readAt(offset, chunk, count)) readFailed = true;
+    // An empty chunk ends the body, so a failed read ends it early; its error marks the failure.
+    if (!succeeds(packed.readAt(offset, chunk, count), source)) count = 0;
     offset += count;
     return std::string_view(chunk.data(), count);
   };
   const auto write = [&](std::string_view bytes) {
-    return !stop.stop_requested() && succeeds(unpacked.write(bytes));
+    return !stop.stop_requested() && succeeds(unpacked.write(bytes), target);
   };
-  return TAVOUtils::gunzip(read, write, TAVOUtils::GzipMembers::All) && !readFailed &&
-         succeeds(unpacked.commit());
+  const bool whole = TAVOUtils::gunzip(read, write, TAVOUtils::GzipMembers::All);
+  return whole && !fileError && succeeds(unpacked.commit(), target);
 }
 
 bool deletePath(const std::string& path) {
@@ -96,23 +103,25 @@ bool DownloadGlobalData::gunzipToFinal(const std::string& name, const std::stop_
     if (source != target) deletePath(source);
     return false;
   }
-  std::error_code writeError;
-  const bool unpacked = gunzipFile(source, target, stop, writeError);
+  std::error_code fileError;
+  std::string failedPath;
+  const bool unpacked = gunzipFile(source, target, stop, fileError, failedPath);
   if (unpacked) {
     downloadLog::info("successfully unzipped the gzip response");
   } else {
     downloadLog::error("Failed in Unzipping the gzipped http response");
-    reportUnpackFailure(target, writeError, stop);
+    reportUnpackFailure(failedPath, fileError, stop);
   }
   deletePath(source);
   return unpacked;
 }
 
-void DownloadGlobalData::reportUnpackFailure(const std::string& target, std::error_code writeError,
+void DownloadGlobalData::reportUnpackFailure(const std::string& failedPath,
+                                             std::error_code fileError,
                                              const std::stop_token& stop) {
   if (stop.stop_requested()) return;
-  if (writeError) {
-    setFileSystemError(fileOperationErrorCode(writeError), target);
+  if (fileError) {
+    setFileSystemError(fileOperationErrorCode(fileError), failedPath);
     return;
   }
   // The same body would come again, so trying again cannot help.
