@@ -1,6 +1,8 @@
 #include "download/library/number_text.h"
 
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 #include "utility/strings/string_utils.h"
 
@@ -12,7 +14,11 @@ void parseDecimalStrict(const char* text, std::uint64_t length, std::uint64_t& o
   out = 0;
   const std::string_view digits(text, length);
   if (digits.find_first_not_of("0123456789") != std::string_view::npos) return;
-  for (const char digit : digits) out = out * 10 + (digit - '0');
+  // A number too large to hold is as unreadable as one with a letter in it.
+  std::uint64_t value = 0;
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc()) {
+    out = value;
+  }
 }
 
 bool formatUnsigned(std::uint64_t value, std::string& out) {

@@ -6,7 +6,7 @@
 /// The number that leads `text`, read as `atoi` reads it: 32 bits wide, 0 when there is none.
 void parseInteger(const char* text, std::int64_t& out);
 
-/// The value of the first `length` characters, modulo 2^64; 0 unless all of them are digits.
+/// The value of the first `length` characters; 0 unless all of them are digits and the value fits.
 void parseDecimalStrict(const char* text, std::uint64_t length, std::uint64_t& out);
 
 /// Both are always true.

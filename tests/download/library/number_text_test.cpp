@@ -15,9 +15,15 @@ TEST(NumberText, ReadsALeadingIntegerLeniently) {
 }
 
 TEST(NumberText, ReadsNothingButDigitsStrictly) {
-  const std::pair<std::string, std::uint64_t> rows[] = {
-      {"0012", 12}, {"12 ", 0}, {"1a", 0},
-      {"-1", 0},    {"", 0},    {"18446744073709551615", UINT64_MAX}};
+  const std::pair<std::string, std::uint64_t> rows[] = {{"0012", 12},
+                                                        {"12 ", 0},
+                                                        {"1a", 0},
+                                                        {"-1", 0},
+                                                        {"", 0},
+                                                        {"18446744073709551615", UINT64_MAX},
+                                                        {"18446744073709551616", 0},
+                                                        {"18446744073709551619", 0},
+                                                        {"99999999999999999999", 0}};
   for (const auto& [text, expected] : rows) {
     std::uint64_t value = 99;
     parseDecimalStrict((text + "5").c_str(), text.size(), value);
