@@ -168,16 +168,32 @@ TEST(Lifecycle, StopDeletesOnlyWhatTheDownloadLeftUnfinished) {
   EXPECT_TRUE(readFile(finished.path()) == bytes);
 }
 
-TEST(Lifecycle, StopEndsABackOffOfAnHour) {
-  const ScriptedServer server(always({.status = 503, .fields = {{"Retry-After", "3600"}}}));
-  DownloadInputParams input = singleStream(server.url());
-  input.preferences.maxRetryAfter = 3600;
-  Download download(input);
-  download.start(/*speed=*/1);
-  ASSERT_TRUE(eventually([] { return downloadLogText().find("Val- 3600") != std::string::npos; }));
+TEST(Lifecycle, StopEndsABackOffOfAnHourOrOfLongerThanTheClockCounts) {
+  const auto backOffs = [] {
+    const std::string log = downloadLogText();
+    std::size_t count = 0;
+    for (auto at = log.find("Retry Val-"); at != std::string::npos;
+         at = log.find("Retry Val-", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  for (const std::uint64_t seconds : {3600ULL, 10'000'000'000ULL}) {
+    SCOPED_TRACE(seconds);
+    const ScriptedServer server(
+        always({.status = 503, .fields = {{"Retry-After", std::to_string(seconds)}}}));
+    DownloadInputParams input = singleStream(server.url());
+    input.preferences.maxRetryAfter = seconds;
+    Download download(input);
+    const std::size_t earlier = backOffs();
+    download.start(/*speed=*/1);
+    ASSERT_TRUE(eventually([&] { return backOffs() > earlier; }));
+    // A wait cut short brings the next request within a tenth of this.
+    platform::Clock::sleepFor(1s);
 
-  EXPECT_EQ(download.downloader.stopDownload(), Result::Done);
-  EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(download.downloader.stopDownload(), Result::Done);
+    EXPECT_EQ(server.requests().size(), 1);
+  }
 }
 
 TEST(Lifecycle, CloseEndsAStartThatWaitsForASilentServer) {

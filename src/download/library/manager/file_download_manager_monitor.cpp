@@ -1,5 +1,6 @@
 // The monitor thread: it is in charge of a download while that runs, and it ends the download.
 
+#include <algorithm>
 #include <chrono>
 
 #include "download/library/download_logger.h"
@@ -28,6 +29,11 @@ constexpr int kNewAdaptivePeriod = 33;
 constexpr std::int64_t kMaxIdleSeconds = 100;
 constexpr std::uint32_t kMaxDeadConnections = 100;
 constexpr std::int64_t kDeadConnectionsCode = 503;
+
+/// The longest wait that the clock counts from now without overflow. A caller may allow a longer
+/// one, which is as good as for ever.
+constexpr std::uint64_t kLongestWaitSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(Clock::Duration::max() / 2).count();
 
 bool isAdaptiveTick(int tick, const DownloadLibraryPreferences& preferences) {
   if (preferences.isSingleStreamFileDownload) return false;
@@ -190,7 +196,8 @@ void FileDownloadManager::pause(const ErrorStruct& report, const std::stop_token
 void FileDownloadManager::waitAndRetry(const ErrorStruct& report, const std::stop_token& stop) {
   // The job's thread goes idle by itself, but if it did so after the resume nothing would wake it.
   threadPool.pauseAllThreads(stop);
-  if (!Clock::sleepFor(std::chrono::seconds(report.retryWaitSeconds), stop)) return;
+  const auto wait = std::chrono::seconds(std::min(report.retryWaitSeconds, kLongestWaitSeconds));
+  if (!Clock::sleepFor(wait, stop)) return;
   downloadLog::info(
       "some intermittent error. Retrying now (after wait). Error code is %d and error type is %d",
       static_cast<int>(report.systemCode), report.errorCode);
