@@ -46,6 +46,18 @@ struct Tag {
   bool closesItself = false;
 };
 
+/// The ">" that ends a tag whose attributes begin at `from`. A quoted value is part of the tag, so
+/// its ">" or "/>" ends nothing. A quote that no other closes before the next "<" opens no value.
+std::size_t findTagEnd(std::string_view text, std::size_t from) {
+  for (auto at = text.find_first_of("\"'>", from); at != std::string_view::npos;
+       at = text.find_first_of("\"'>", at + 1)) {
+    if (text[at] == '>') return at;
+    const std::size_t quoteEnd = text.find(text[at], at + 1);
+    if (quoteEnd < text.find('<', at + 1)) at = quoteEnd;
+  }
+  return std::string_view::npos;
+}
+
 /// The first tag from `from` that begins with `start`, such as "<user" or "</user". The name must
 /// end there: "<user" also begins "<username".
 std::optional<Tag> findTag(std::string_view text, std::string_view start, std::size_t from) {
@@ -54,7 +66,7 @@ std::optional<Tag> findTag(std::string_view text, std::string_view start, std::s
        begin = text.find(start, begin + 1)) {
     const std::size_t nameEnd = begin + start.size();
     if (nameEnd < text.size() && kNameEnds.find(text[nameEnd]) == std::string_view::npos) continue;
-    const std::size_t last = text.find('>', nameEnd);
+    const std::size_t last = findTagEnd(text, nameEnd);
     if (last == std::string_view::npos) return Tag{begin, text.size()};
     return Tag{begin, last + 1, text[last - 1] == '/'};
   }

@@ -136,6 +136,9 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       {"usage: login <user> now", "usage: login <user>****"},
       {"<password type=\"x\">a</password> <USER\t>b</user >c",
        "<password type=\"x\">****</password> <USER\t>****</user >c"},
+      {"<password type=\"a/>b\">c</password> <user x='>'>d</user>",
+       "<password type=\"a/>b\">****</password> <user x='>'>****</user>"},
+      {"<password x=\"a>b</password>", "<password x=\"a>****</password>"},
       {"<user/>a<password />b<user", "<user/>a<password />b<user"},
       {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
