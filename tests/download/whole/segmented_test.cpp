@@ -233,19 +233,28 @@ TEST(Segments, AreDeletedWhenTheFileChangesOnTheServer) {
 
 TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
   const std::string bytes = randomBytes(2 * kSmallSegment);
-  const ScriptedServer server(withSecondSegment(bytes, kSmallSegment, [&](ByteRange asked) {
-    Reply reply = Reply::part(asked, bytes, kTag);
-    if (asked.first == kSmallSegment) reply.stallAt = 1000;
-    return reply;
-  }));
-  Download download(segmented(server.url()));
-  download.start(/*speed=*/100);
+  for (const bool lengthTwice : {false, true}) {
+    SCOPED_TRACE(lengthTwice ? "the length named twice" : "the length named once");
+    const ScriptedServer server(withSecondSegment(bytes, kSmallSegment, [&](ByteRange asked) {
+      Reply reply = Reply::part(asked, bytes, kTag);
+      if (lengthTwice) {
+        const std::string length = std::to_string(reply.body.size());
+        reply = withField(reply, "Content-Length", length);
+        reply.fields.push_back({"Content-Length", length});
+      }
+      if (asked.first == kSmallSegment) reply.stallAt = 1000;
+      return reply;
+    }));
+    Download download(segmented(server.url()));
+    download.start(/*speed=*/100);
 
-  EXPECT_TRUE(download.delivered(bytes));
-  EXPECT_THAT(downloadLogText(), HasSubstr("Canceling the job for thread"));
-  EXPECT_TRUE(std::ranges::any_of(server.requests(), [](const Request& request) {
-    return request.range() == ByteRange{kSmallSegment + 1000, 2 * kSmallSegment - 1};
-  }));
+    EXPECT_TRUE(download.delivered(bytes));
+    EXPECT_THAT(downloadLogText(), HasSubstr("Canceling the job for thread"));
+    // The bytes before the silence are kept, once the length has promised the rest.
+    EXPECT_TRUE(std::ranges::any_of(server.requests(), [](const Request& request) {
+      return request.range() == ByteRange{kSmallSegment + 1000, 2 * kSmallSegment - 1};
+    }));
+  }
 }
 
 TEST(Segments, PauseAfterTooManyDeadConnections) {
