@@ -97,6 +97,31 @@ TEST(Segments, PassAProxyThatWantsAuthentication) {
   EXPECT_TRUE(known.delivered(bytes));
 }
 
+TEST(Segments, OfferAPasswordThatTheProxyRefusedOnlyOnce) {
+  // The proxy lets the probes pass, so that every thread meets its challenge.
+  const std::string bytes = randomBytes(24 * kSmallSegment);
+  const ScriptedServer proxy([&](const Request& request) {
+    if (isProbe(request) && !request.fields.find("Proxy-Authorization")) {
+      return Reply::file(request, bytes);
+    }
+    return Reply{.status = 407, .fields = {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}};
+  });
+  setEnvironment("http_proxy", proxy.url());
+  DownloadInputParams input = segmented("http://asset.test/asset");
+  input.preferences.maxThreads = 12;
+  input.adaptiveThreads = false;
+  input.preferences.proxyUser = "mallory";
+  input.preferences.proxyPassword = "guess";
+  Download download(input);
+  EXPECT_EQ(download.run(), DownloadState::Paused);
+  EXPECT_EQ(download.error().errorCode, DownloadError::ProxyAuthentication);
+
+  const auto offers = std::ranges::count_if(proxy.requests(), [](const Request& request) {
+    return request.fields.find("Proxy-Authorization").has_value();
+  });
+  EXPECT_EQ(offers, 1);
+}
+
 TEST(Segments, BringJustThePartThatWasAskedFor) {
   Nginx nginx = trustedNginx();
   const std::string bytes = randomBytes(200'000);

@@ -12,7 +12,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::ProxyAuthScheme;
 
-constexpr auto kNtlmLockPollInterval = 10ms;
+/// How often a request looks again at a lock, or at an offer of the password, that another holds.
+constexpr auto kPollInterval = 10ms;
 
 /// One NTLM login at a time in the whole process.
 platform::Lasting<TAVOUtils::NativeCriticalSection> ntlmLock(
@@ -66,7 +67,7 @@ bool HttpCommunicator::checkAuthFailAndRetry(std::span<char> buffer, std::uint64
 
   // The holder may be waiting for a silent proxy, and a close must not wait with it.
   while (!ntlmLock->tryEnter()) {
-    if (sleepFor(kNtlmLockPollInterval)) continue;
+    if (sleepFor(kPollInterval)) continue;
     readStream.reset();
     return false;
   }
@@ -80,8 +81,23 @@ bool HttpCommunicator::checkAuthFailAndRetry(std::span<char> buffer, std::uint64
 
 /// The credentials go out once: the stream answers the challenge of a scheme such as NTLM on its
 /// own, so a proxy that still refuses has refused the password, and asking again could lock the
-/// account. Its 407 stays as the response.
+/// account. Its 407 stays as the response. The session keeps the other requests of the download
+/// from offering it again meanwhile, or after the refusal.
 bool HttpCommunicator::exchangeCredentials(std::span<char> buffer, std::uint64_t& bytesRead) {
+  using enum HttpSession::ProxyOffer;
+  HttpSession::ProxyOffer offer = session->takeProxyOffer();
+  for (; offer == Wait; offer = session->takeProxyOffer()) {
+    if (sleepFor(kPollInterval)) continue;
+    readStream.reset();
+    return false;
+  }
+  if (offer == Withhold) {
+    downloadLog::trace("Inside checkAuthFailAndRetry: the proxy has refused the password already");
+    return true;
+  }
+
+  std::optional<bool> refused;
+  const TAVOUtils::ScopeExit endOffer([&] { session->endProxyOffer(refused); });
   const AuthResult result = applyProxyCredentials();
   if (result == AuthResult::Failed) {
     downloadLog::trace("Inside checkAuthFailAndRetry: AuthError");
@@ -91,6 +107,8 @@ bool HttpCommunicator::exchangeCredentials(std::span<char> buffer, std::uint64_t
     downloadLog::trace("Inside checkAuthFailAndRetry: AuthFail, bytesRead=-1");
     return false;
   }
+  std::optional<ProxyAuthScheme> scheme;
+  if (result == AuthResult::Applied) refused = isProxyAuthRequired(scheme);
   return true;
 }
 
