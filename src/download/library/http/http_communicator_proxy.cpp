@@ -54,10 +54,10 @@ HttpCommunicator::AuthResult HttpCommunicator::applyProxyCredentials() {
     return AuthResult::Failed;
   }
   request.proxyCredentials = credentials;
-  if (openStream()) return AuthResult::Applied;
-  mapStreamError(readStream->error());
-  readStream.reset();
-  return AuthResult::Failed;
+  // A stream that fails as it opens says why at its first read, as every other does, and is logged
+  // once.
+  openStream();
+  return AuthResult::Applied;
 }
 
 bool HttpCommunicator::checkAuthFailAndRetry(std::span<char> buffer, std::uint64_t& bytesRead) {
