@@ -1,8 +1,11 @@
 /* The boundary between the notification module and the application that hosts it.
  *
  * The host loads the library, calls `initialize`, hands over its messages with `processMessage`,
- * and calls `finalize` before it unloads the library. It makes these calls one at a time. The
- * module calls back from the host's thread and from threads of its own, several at once.
+ * and calls `finalize` before it unloads the library. It makes these calls one at a time, with one
+ * exception: from inside a request of the module, on the thread of that request, it may sign out
+ * ("SignedOut" or "SigningOut"), even while a call on its own thread is in progress. A sign-out
+ * that overlaps "SignInComplete" leaves the user signed out. The module calls back from the host's
+ * thread and from threads of its own, several at once.
  *
  * Every text is UTF-8 and ends in NUL. No function here throws. */
 #pragma once

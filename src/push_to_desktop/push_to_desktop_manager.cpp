@@ -64,39 +64,46 @@ bool PushToDesktopManager::finalizeModule() {
 
 bool PushToDesktopManager::startProcessing() {
   kLog.info("PushToDesktopManager::startProcessing");
-  if (!CanContinueThread()) {
-    // A sign-out on the thread of the worker or of the fetch may have left the last session
-    // unfinished. Then no worker is left to read the stop.
-    endSession();
-    stopSource = std::stop_source();
-  }
   const std::uint64_t stops = stopsBegun;
+  // A sign-out on the thread of the worker or of the fetch may have left the last session
+  // unfinished. Once it is ended, no thread of it is left to sign out during this start.
+  if (!CanContinueThread()) endSession();
   if (!isRegistered) registerMessagesWithCmdCntr();
   registerMessagesWithGq();
   isRegistered = true;
-  if (stopsBegun != stops) return true;  // The host signed out from inside a registration.
-  resumeProcessing();
-  setCanContinueThread(true);
+  {
+    const AutoAcquireCriticalSection guard(sessionLock);
+    // Signed out from inside a request of this start, or on a thread of the session that runs.
+    if (stopsBegun != stops) return true;
+    if (!CanContinueThread()) stopSource = std::stop_source();
+    resumeProcessing();
+    setCanContinueThread(true);
+  }
   const bool hasWorker = startWorkerThread();
-  // Last, when all else has started: the host may sign out from inside the fetch's request.
   fetchHistoricalNotifications();
   return hasWorker;
 }
 
 bool PushToDesktopManager::stopProcessing() {
   kLog.info("PushToDesktopManager::stopProcessing");
-  ++stopsBegun;
-  // Cleared first: a worker woken by the event must find that it is to end.
-  setCanContinueThread(false);
-  pauseProcessing();
-  // Breaks off the worker's download and its waits.
-  stopSource.request_stop();
-  historicalFetcher.setCanContinueFetch(false);
+  // Breaks off the worker's download and its waits. Not under the session lock: what gives way to
+  // the stop may call the host.
+  markStopped().request_stop();
   wakeWorker();
   // A sign-out from inside one of the requests of the worker or of the fetch cannot wait for its
   // own thread. The next start or stop does the rest.
   if (!worker.isCallingThread() && !historicalFetcher.isOnFetchThread()) endSession();
   return true;
+}
+
+std::stop_source PushToDesktopManager::markStopped() {
+  const AutoAcquireCriticalSection guard(sessionLock);
+  ++stopsBegun;
+  // Cleared first: a worker woken by the event must find that it is to end.
+  setCanContinueThread(false);
+  pauseProcessing();
+  historicalFetcher.setCanContinueFetch(false);
+  return stopSource;
 }
 
 void PushToDesktopManager::endSession() {
@@ -111,7 +118,11 @@ void PushToDesktopManager::endSession() {
 
 bool PushToDesktopManager::fetchHistoricalNotifications() {
   kLog.debug("PushToDesktopManager::fetchHistoricalNotifications");
+  // Not under the lock: the last fetch may sign out from inside its request.
   historicalFetcher.resetHistoricalP2DNotifications();
+  const AutoAcquireCriticalSection guard(sessionLock);
+  // A stop may have come meanwhile, from a thread of the session, and only a start sets the flag.
+  if (!CanContinueThread()) return false;
   historicalFetcher.FetchP2DNotifications(this);
   return true;
 }
@@ -137,6 +148,11 @@ PushToDesktopManager::Notification PushToDesktopManager::findNotification(const 
   const AutoAcquireCriticalSection guard(sharedDataLock);
   const auto entry = notifications.find(id);
   return entry == notifications.end() ? nullptr : entry->second;
+}
+
+std::stop_token PushToDesktopManager::stopToken() const {
+  const AutoAcquireCriticalSection guard(sessionLock);
+  return stopSource.get_token();
 }
 
 void PushToDesktopManager::wakeWorker() {

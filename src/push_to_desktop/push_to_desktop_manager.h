@@ -20,8 +20,9 @@
 /// the notifications that the host delivers, and one worker thread carries them out in turn.
 ///
 /// The notification manager owns it, and calls `finalizeModule` before it deletes it. The host's
-/// thread calls it, one message at a time, unless an operation says otherwise. A resume or a
-/// sign-out may also come from inside one of the requests of the worker or of the historical fetch.
+/// thread calls it, one message at a time, unless an operation says otherwise. A sign-out may also
+/// come from inside any request of the module, on the thread of that request, while the host's
+/// thread is in another call; one that overlaps a start leaves processing stopped.
 ///
 /// No message waits for the network: only the worker takes the main lock, and a stop breaks off
 /// the worker's download. The main lock is taken before any other. The thread-state lock and the
@@ -40,8 +41,8 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   // Starting and stopping.
 
-  /// False when there is no thread for the worker. A sign-out from inside one of its requests to
-  /// the host leaves processing stopped.
+  /// False when there is no thread for the worker. A sign-out that begins during the start, from
+  /// inside one of its requests or on a thread of the session that runs, leaves processing stopped.
   bool startProcessing();
   /// Breaks off the notification in hand, and leaves the rest of its message: what the worker has
   /// not finished stays new on the server, for the next sign-in's fetch. Then it forgets all that
@@ -51,6 +52,7 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   static bool registerMessagesWithCmdCntr();
   static bool registerMessagesWithGq();
+  /// Fetches nothing unless processing runs.
   bool fetchHistoricalNotifications();
   bool startWorkerThread();
 
@@ -94,7 +96,7 @@ class PushToDesktopManager : public NotificationManagerBase {
   bool CanContinueThread() const { return runFlag; }
   void setCanContinueThread(bool value) { runFlag = value; }
   /// Requested once a stop has begun. The worker's waits and its download give way to it.
-  std::stop_token stopToken() const { return stopSource.get_token(); }
+  std::stop_token stopToken() const;
 
   /// A paused worker takes no message.
   bool IsThreadPaused();
@@ -113,6 +115,8 @@ class PushToDesktopManager : public NotificationManagerBase {
   /// the object.
   using Notification = std::shared_ptr<NotificationBase>;
 
+  /// Returns the session's stop, not yet requested.
+  std::stop_source markStopped();
   void endSession();
   Notification findNotification(const std::string& id);
 
@@ -149,12 +153,16 @@ class PushToDesktopManager : public NotificationManagerBase {
   std::string assetServerUrl;                         // guarded by sharedDataLock
   std::map<std::string, Notification> notifications;  // guarded by sharedDataLock; by their ids
 
-  std::atomic<bool> runFlag = false;
+  /// Serialises the start's and the stop's changes of the session, since a sign-out on a module
+  /// thread may overlap a start. Never held during a request to the host or a join, so that such a
+  /// sign-out always returns. Taken before the thread-state lock.
+  mutable TAVOUtils::NativeCriticalSection sessionLock;
+  std::atomic<bool> runFlag = false;  // set under sessionLock, and read without it
   /// One for each session: a start replaces a stopped one, when no worker is left to read it.
-  std::stop_source stopSource;
-  /// Counts the stops that have begun. A sign-in that sees it change while it asks the host has
-  /// been signed out from inside its own request, and starts nothing.
-  std::atomic<std::uint64_t> stopsBegun = 0;
+  std::stop_source stopSource;  // guarded by sessionLock
+  /// Counts the stops that have begun. A start that sees it change has been overlapped by a
+  /// sign-out, and starts nothing.
+  std::atomic<std::uint64_t> stopsBegun = 0;  // raised under sessionLock
   MessageQueue queue{"QVN.NotificationManager.P2D.MessageQueue.LOCK.ID"};
   TAVOUtils::UniqueEvent wakeUp{TAVOUtils::EventUtils::CreateEvnt()};
 

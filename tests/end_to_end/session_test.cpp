@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -273,6 +275,69 @@ TEST_F(Session, HasOneSleepingThreadWhileIdle) {
 
   host.deliver("SignedOut");
   EXPECT_TRUE(eventually([&] { return modulesThreads().empty(); }));
+}
+
+/// Lets a request that the host holds go on, once the test opens it. Any thread may call it.
+class Gate {
+ public:
+  /// False when the test never opens it.
+  bool pass() const { return opened.wait_for(kPatience) == std::future_status::ready; }
+  void open() { opener.set_value(); }
+
+ private:
+  std::promise<void> opener;
+  std::shared_future<void> opened = opener.get_future().share();
+};
+
+TEST_F(Session, SignOutOnAThreadOfTheSessionDuringASignInLeavesNothingRunning) {
+  // The sign-in waits for the last fetch to have sent its request, which the host holds; a thread
+  // of the session that runs signs out meanwhile.
+  for (const char* request : {"GetNotifications", "getKRDClientID"}) {
+    SCOPED_TRACE(request);
+    struct Held {
+      Gate letGo;
+      Gate signedOut;
+    };
+    const auto held = std::make_shared<Held>();
+    const std::string fetch = "GetNotifications";
+    host.setResponder(request, [this, held](const host::Request&) {
+      held->letGo.pass();
+      host.deliverOnThisThread("SignedOut");
+      held->signedOut.open();
+      // What the client id's request wants; the fetch's ignores it.
+      return std::optional<std::string>(host::Desktop::kClientId);
+    });
+    if (request != fetch) {
+      host.setResponder(fetch, [held](const host::Request&) {
+        held->signedOut.pass();
+        return std::nullopt;
+      });
+    }
+    const auto fetchesBefore = host.requestsNamed(fetch).size();
+    signIn();
+    if (request != fetch) desktop.send(host::Push{.id = "in hand"});
+    ASSERT_TRUE(eventually([&] { return host.requestsNamed(fetch).size() > fetchesBefore; }));
+    // The stand-in's answer to a post waits for the host's thread, which is about to be held.
+    ASSERT_TRUE(host.waitForRequest(request));
+    const auto isFetching = [](const host::LogLine& line) {
+      return line.text == "PushToDesktopManager::fetchHistoricalNotifications";
+    };
+    const auto startsBefore = host.logLines.matching(isFetching).size();
+
+    auto signedIn = host.post("SignInComplete");
+    ASSERT_TRUE(
+        eventually([&] { return host.logLines.matching(isFetching).size() > startsBefore; }));
+    held->letGo.open();
+    ASSERT_TRUE(returnsInTime(signedIn));
+
+    EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
+    // Joins whatever fetch the sign-in may have started after the sign-out.
+    host.deliver("SignedOut");
+    EXPECT_EQ(host.requestsNamed(fetch).size(), fetchesBefore + 1);
+    EXPECT_THAT(desktop.expiredPushIds.all(), IsEmpty());
+    host.setReply(fetch, std::nullopt);
+    host.setReply("getKRDClientID", host::Desktop::kClientId);
+  }
 }
 
 }  // namespace
