@@ -2,6 +2,8 @@
 
 #include "push_to_desktop/push_to_desktop_manager.h"
 
+#include <algorithm>
+
 #include "module/clients/prefs_manager_wrapper.h"
 #include "module/core/notification_manager.h"
 #include "module/frame/host_components.h"
@@ -103,6 +105,8 @@ std::stop_source PushToDesktopManager::markStopped() {
   setCanContinueThread(false);
   pauseProcessing();
   historicalFetcher.setCanContinueFetch(false);
+  idsAskedBefore.merge(idsAsked);
+  idsAsked.clear();
   return stopSource;
 }
 
@@ -153,6 +157,25 @@ PushToDesktopManager::Notification PushToDesktopManager::findNotification(const 
 std::stop_token PushToDesktopManager::stopToken() const {
   const AutoAcquireCriticalSection guard(sessionLock);
   return stopSource.get_token();
+}
+
+bool PushToDesktopManager::noteAsked(const std::vector<std::string>& ids) {
+  const AutoAcquireCriticalSection guard(sessionLock);
+  if (!CanContinueThread()) return false;
+  for (const std::string& id : ids) {
+    idsAskedBefore.erase(id);
+    idsAsked.insert(id);
+  }
+  return true;
+}
+
+bool PushToDesktopManager::answersAnEndedSession(const TAVOUtils::XMLParser& message) const {
+  const AutoAcquireCriticalSection guard(sessionLock);
+  return std::ranges::all_of(message.nodesForXQuery(p2d::kNotificationsQuery), [&](void* element) {
+    const auto fields = message.getMapFromNode(element);
+    return fields.contains("notification-id") &&
+           idsAskedBefore.contains(fields.at("notification-id"));
+  });
 }
 
 void PushToDesktopManager::wakeWorker() {

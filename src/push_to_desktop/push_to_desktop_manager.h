@@ -7,6 +7,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "module/core/notification_manager_base.h"
 #include "push_to_desktop/historical_notifications_fetcher.h"
@@ -15,6 +16,7 @@
 #include "push_to_desktop/notification_base.h"
 #include "utility/event_utils.h"
 #include "utility/native_critical_section.h"
+#include "utility/xml_parser.h"
 
 /// The module that takes files from the user's other devices. From sign-in to sign-out it queues
 /// the notifications that the host delivers, and one worker thread carries them out in turn.
@@ -60,7 +62,9 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   /// A signal names notifications; this asks for their data.
   ProcessMessageOutput NotificationP2D(const std::string& signal);
-  /// Queues the notifications, unless processing is stopped: then nobody is signed in.
+  /// Queues the notifications, unless processing is stopped: then nobody is signed in. Nor does it
+  /// queue an answer to a user who has signed out: a message whose notifications were all asked for
+  /// in an earlier session, and not since.
   ProcessMessageOutput NotificationP2DData(const std::string& message);
   ProcessMessageOutput NotificationP2DHistorical(const std::string& answer);
   /// Brings the server's id of a feedback notification.
@@ -119,6 +123,9 @@ class PushToDesktopManager : public NotificationManagerBase {
   std::stop_source markStopped();
   void endSession();
   Notification findNotification(const std::string& id);
+  /// False, and nothing noted, while nobody is signed in.
+  bool noteAsked(const std::vector<std::string>& ids);
+  bool answersAnEndedSession(const TAVOUtils::XMLParser& message) const;
 
   void takeUserContext(const std::string& xml);
   void signIn();
@@ -163,6 +170,10 @@ class PushToDesktopManager : public NotificationManagerBase {
   /// Counts the stops that have begun. A start that sees it change has been overlapped by a
   /// sign-out, and starts nothing.
   std::atomic<std::uint64_t> stopsBegun = 0;  // raised under sessionLock
+  /// The notifications whose data this session has asked for, and those that sessions which have
+  /// ended asked for and nobody has asked for since. Their answers belong to a user who is gone.
+  std::set<std::string> idsAsked;        // guarded by sessionLock
+  std::set<std::string> idsAskedBefore;  // guarded by sessionLock
   MessageQueue queue{"QVN.NotificationManager.P2D.MessageQueue.LOCK.ID"};
   TAVOUtils::UniqueEvent wakeUp{TAVOUtils::EventUtils::CreateEvnt()};
 

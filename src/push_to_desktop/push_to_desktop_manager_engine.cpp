@@ -93,7 +93,8 @@ ProcessMessageOutput PushToDesktopManager::NotificationP2D(const std::string& si
   if (ids.empty()) return ProcessMessageOutput::kSuccess;
 
   const std::string request = buildDataRequest(ids);
-  if (request.empty()) return ProcessMessageOutput::kFailure;
+  // A sign-out may have come meanwhile from inside a request of the worker or of the fetch.
+  if (request.empty() || !noteAsked(ids)) return ProcessMessageOutput::kFailure;
   kLog.debug("PushToDesktopManager::Sending request for timeline notifications to Gq");
   NotificationManager::GetInstance()->sendAsyncMessageToApplet(
       applets::kNotificationService, applets::kVersion, "vexo.notifications", request);
@@ -106,8 +107,10 @@ ProcessMessageOutput PushToDesktopManager::NotificationP2DData(const std::string
   // fetch brings whatever is still new.
   if (!CanContinueThread()) return ProcessMessageOutput::kFailure;
   XMLParser document;
+  // The answer to a user who has signed out would run in the name of this one. An asset server
+  // may hand the file to any token.
   if (!document.initWithXMLString(message) ||
-      !document.nodeExistsXQuery(p2d::kNotificationsQuery)) {
+      !document.nodeExistsXQuery(p2d::kNotificationsQuery) || answersAnEndedSession(document)) {
     return ProcessMessageOutput::kFailure;
   }
   queue.addMessageToQueue(message);

@@ -340,4 +340,26 @@ TEST_F(Session, SignOutOnAThreadOfTheSessionDuringASignInLeavesNothingRunning) {
   }
 }
 
+TEST_F(Session, RunsNoAnswerToTheRequestOfAUserWhoHasSignedOut) {
+  const auto signalOf = [](const std::string& pushId) {
+    return branch("notifications-signal",
+                  branch("notification-signal", leaf("notification-id", pushId)));
+  };
+  signIn();
+  ASSERT_EQ(host.deliver(kSignalMessage, signalOf("theirs")), "Success");
+  host.deliver("SignedOut");
+  // The asset server gives the file to any token.
+  host.setReply("GetUserProfileXml",
+                branch("profileData", leaf("UserID", "user-2") + leaf("AccessToken", kToken)));
+  signIn();
+
+  EXPECT_EQ(desktop.send(host::Push{.id = "theirs"}), "Failure");
+  carryOut({.id = "that nobody asked for"});
+  ASSERT_EQ(host.deliver(kSignalMessage, signalOf("theirs")), "Success");
+  carryOut({.id = "theirs"});
+
+  EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("that nobody asked for", "theirs"));
+  EXPECT_THAT(server.requests(), SizeIs(2));
+}
+
 }  // namespace
