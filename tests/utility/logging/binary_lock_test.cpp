@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -31,14 +32,23 @@ namespace {
 
 /// Runs once, in the process that makes a set, before the maker takes its next step.
 std::function<void()> whenASetIsMade;
+/// Runs once, in the process that frees a lock, just before it does.
+std::function<void()> beforeTheLockIsFreed;
 
 }  // namespace
 
-// The library makes its sets through this, so that a test can act between the maker's steps.
+// The library makes its sets and takes its steps through these, so that a test can act between the
+// steps of one writer.
 extern "C" int semget(key_t key, int size, int flags) {
   const int id = static_cast<int>(::syscall(SYS_semget, key, size, flags));
   if (id >= 0 && (flags & IPC_EXCL) != 0 && whenASetIsMade) std::exchange(whenASetIsMade, {})();
   return id;
+}
+
+extern "C" int semop(int id, sembuf* steps, size_t count) {
+  const bool frees = count > 1 && steps[0].sem_num == 1 && steps[0].sem_op == 0;
+  if (frees && beforeTheLockIsFreed) std::exchange(beforeTheLockIsFreed, {})();
+  return static_cast<int>(::syscall(SYS_semtimedop, id, steps, count, nullptr));
 }
 
 namespace {
@@ -206,6 +216,28 @@ TEST_F(BinaryLockTest, FreesTheLockOnceWhoeverAttachesBeforeItsMakerFreesIt) {
     other.finalize();
     ASSERT_LT(setId(), 0);
   }
+}
+
+TEST_F(BinaryLockTest, FreesTheLockOnceWhenAnotherTriesToFreeItMeanwhile) {
+  BinaryLock other;
+  bool otherHolds = false;
+  std::chrono::steady_clock::duration otherWaited{};
+  // The other finds the lock untouched, waits for its maker in vain, and would free it too.
+  beforeTheLockIsFreed = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    otherHolds = other.create(path, kProject) && other.signal();
+    otherWaited = std::chrono::steady_clock::now() - start;
+  };
+  BinaryLock maker;
+  ASSERT_TRUE(maker.create(path, kProject));
+  ASSERT_FALSE(beforeTheLockIsFreed) << "the lock was freed here";
+
+  EXPECT_NE(maker.signal(), otherHolds);
+  // One who is freeing the lock holds the others up for moments only, not on each of their tries.
+  EXPECT_LT(otherWaited, std::chrono::seconds(20));
+  maker.finalize();
+  other.finalize();
+  EXPECT_LT(setId(), 0);
 }
 
 TEST_F(BinaryLockTest, FreesTheLockOfASetThatWritersOfTheEarlierFormLeftOnlyIfNobodyFreedIt) {
