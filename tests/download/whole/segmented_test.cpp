@@ -116,10 +116,19 @@ TEST(Segments, OfferAPasswordThatTheProxyRefusedOnlyOnce) {
   EXPECT_EQ(download.run(), DownloadState::Paused);
   EXPECT_EQ(download.error().errorCode, DownloadError::ProxyAuthentication);
 
-  const auto offers = std::ranges::count_if(proxy.requests(), [](const Request& request) {
-    return request.fields.find("Proxy-Authorization").has_value();
-  });
-  EXPECT_EQ(offers, 1);
+  const auto offers = [&] {
+    return std::ranges::count_if(proxy.requests(), [](const Request& request) {
+      return request.fields.find("Proxy-Authorization").has_value();
+    });
+  };
+  EXPECT_EQ(offers(), 1);
+
+  // A new password, given at the next init, is offered once in its turn.
+  input.preferences.proxyPassword = "another guess";
+  EXPECT_EQ(download.downloader.close(), DownloadResult::Done);
+  ASSERT_EQ(download.downloader.init(input), DownloadResult::Done);
+  EXPECT_EQ(download.run(), DownloadState::Paused);
+  EXPECT_EQ(offers(), 2);
 }
 
 TEST(Segments, BringJustThePartThatWasAskedFor) {
