@@ -64,9 +64,8 @@ bool PushToDesktopManager::finalizeModule() {
   return true;
 }
 
-bool PushToDesktopManager::startProcessing() {
+bool PushToDesktopManager::startProcessing(std::uint64_t stopsSeen) {
   kLog.info("PushToDesktopManager::startProcessing");
-  const std::uint64_t stops = stopsBegun;
   // A sign-out on the thread of the worker or of the fetch may have left the last session
   // unfinished. Once it is ended, no thread of it is left to sign out during this start.
   if (!CanContinueThread()) endSession();
@@ -76,7 +75,7 @@ bool PushToDesktopManager::startProcessing() {
   {
     const AutoAcquireCriticalSection guard(sessionLock);
     // Signed out from inside a request of this start, or on a thread of the session that runs.
-    if (stopsBegun != stops) return true;
+    if (stopsBegun != stopsSeen) return true;
     if (!CanContinueThread()) stopSource = std::stop_source();
     resumeProcessing();
     setCanContinueThread(true);

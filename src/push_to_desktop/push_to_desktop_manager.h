@@ -43,9 +43,10 @@ class PushToDesktopManager : public NotificationManagerBase {
 
   // Starting and stopping.
 
-  /// False when there is no thread for the worker. A sign-out that begins during the start, from
-  /// inside one of its requests or on a thread of the session that runs, leaves processing stopped.
-  bool startProcessing();
+  /// False when there is no thread for the worker. A sign-out that begins after the sign-in has
+  /// counted `stopsSeen` stops, from inside one of its requests or on a thread of the session that
+  /// runs, leaves processing stopped.
+  bool startProcessing(std::uint64_t stopsSeen);
   /// Breaks off the notification in hand, and leaves the rest of its message: what the worker has
   /// not finished stays new on the server, for the next sign-in's fetch. Then it forgets all that
   /// was queued or handled; after a stop from inside a request of the worker or of the fetch, which

@@ -107,7 +107,7 @@ void PushToDesktopManager::signIn() {
   manager.setDeviceId(hasProfile ? profile.stringValueOrEmpty("//profileData/PMVGuid") : "");
   // The host signed out from inside the request, so nobody is signed in.
   if (stopsBegun != stops) return;
-  startProcessing();
+  startProcessing(stops);
 }
 
 bool PushToDesktopManager::handleTrayClick(const std::string& moduleData) {

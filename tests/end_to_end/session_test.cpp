@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,7 +11,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "end_to_end/library_test.h"
 
@@ -289,6 +293,28 @@ class Gate {
   std::shared_future<void> opened = opener.get_future().share();
 };
 
+/// Runs `onStart` on the host's thread as the start of processing logs its first line, after the
+/// sign-in has asked for the profile. The callback carries no context, hence one at a time.
+std::atomic<const std::function<void()>*> onStart = nullptr;
+
+[[gnu::format(printf, 6, 7)]] void logHoldingTheStart(int level, const char* module,
+                                                      const char* component, const char* tagA,
+                                                      const char* tagB, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list measured;
+  va_copy(measured, arguments);
+  std::vector<char> text(std::vsnprintf(nullptr, 0, format, measured) + 1);
+  va_end(measured);
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  va_end(arguments);
+  if (std::string_view(text.data()) == "PushToDesktopManager::startProcessing") {
+    if (const auto* run = onStart.exchange(nullptr)) (*run)();
+  }
+  host::StandInHost::callbacks().hostLogMessage(level, module, component, tagA, tagB, "%s",
+                                                text.data());
+}
+
 TEST_F(Session, SignOutOnAThreadOfTheSessionDuringASignInLeavesNothingRunning) {
   // The sign-in waits for the last fetch to have sent its request, which the host holds; a thread
   // of the session that runs signs out meanwhile.
@@ -360,6 +386,35 @@ TEST_F(Session, RunsNoAnswerToTheRequestOfAUserWhoHasSignedOut) {
 
   EXPECT_THAT(desktop.expiredPushIds.all(), ElementsAre("that nobody asked for", "theirs"));
   EXPECT_THAT(server.requests(), SizeIs(2));
+}
+
+TEST_F(Session, SignOutOnTheWorkersThreadAsTheSignInStartsLeavesTheUserSignedOut) {
+  // Between the sign-in's request for the profile and the start of processing.
+  host.finalize();
+  InitializationStructure callbacks = host::StandInHost::callbacks();
+  callbacks.hostLogMessage = &logHoldingTheStart;
+  host.initialize(host::StandInHost::kStartUpXml, callbacks);
+  Gate letGo;
+  Gate signedOut;
+  host.setResponder("getKRDClientID", [&](const host::Request&) {
+    letGo.pass();
+    host.deliverOnThisThread("SignedOut");
+    signedOut.open();
+    return std::optional<std::string>(host::Desktop::kClientId);
+  });
+  signIn();
+  desktop.send(host::Push{.id = "in hand"});
+  ASSERT_TRUE(host.waitForRequest("getKRDClientID"));
+  const std::function<void()> signOutFirst = [&] {
+    letGo.open();
+    signedOut.pass();
+  };
+  onStart = &signOutFirst;
+
+  ASSERT_TRUE(returnsInTime(host.post("SignInComplete")));
+  EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
+  EXPECT_THAT(desktop.expiredPushIds.all(), IsEmpty());
+  host.setReply("getKRDClientID", host::Desktop::kClientId);
 }
 
 }  // namespace
