@@ -57,8 +57,9 @@ bool P2DOpenAsset::processNotification(bool launchesTargets) {
   kLog.info("Asset %s downloaded to %s", asset.name, assetPath);
 
   for (P2DNotificationTargetsInfo& target : targets) {
+    // Nor does any further product start for a user who has signed out.
+    if (processingStop().stop_requested()) return breakOff("launch");
     if (target.type == kAppLaunchTarget && launchesTargets) {
-      // Nor does any further product start for a user who has signed out.
       if (!launchTarget(assetPath, target)) return breakOff("launch");
     } else if (target.type == kNotificationTarget) {
       kLog.trace("P2DOpenAsset::processNotification : target type Notification specified");

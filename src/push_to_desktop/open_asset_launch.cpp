@@ -119,9 +119,14 @@ const char* errorWord(const Asset_Launch::ErrorInfo& error) {
 
 bool P2DOpenAsset::launchTarget(const std::string& assetPath, P2DNotificationTargetsInfo& target) {
   reportProgress(p2d::kStageLaunching, p2d::kStatusInProgress);
+  // Each request of the host may sign the user out. Then neither a product that has started nor a
+  // failure is reported.
+  const std::stop_token stop = processingStop();
+  if (stop.stop_requested()) return false;
   Asset_Launch::ErrorInfo error;
   bool retry = false;
   for (int attempt = 1; launchAsset(assetPath, target, retry, error); ++attempt) {
+    if (stop.stop_requested()) return false;
     if (!retry) {
       reportProgress(p2d::kStageLaunched, p2d::kStatusSuccess);
       return true;
@@ -130,8 +135,9 @@ bool P2DOpenAsset::launchTarget(const std::string& assetPath, P2DNotificationTar
     kLog.trace("P2DOpenAsset::processNotification : Retry launch Asset : %s from path : %s",
                asset.name, assetPath);
     // The stop waits for the worker, and cuts the wait short.
-    if (!platform::Clock::sleepFor(kLaunchRetryInterval, processingStop())) return false;
+    if (!platform::Clock::sleepFor(kLaunchRetryInterval, stop)) return false;
   }
+  if (stop.stop_requested()) return false;
   kLog.error("P2DOpenAsset::processNotification : Failed to launch Asset : %s from path : %s",
              asset.name, assetPath);
   handleAssetLaunchError(error);
@@ -207,6 +213,8 @@ std::optional<ErrorCode> P2DOpenAsset::startProduct(const std::string& assetPath
     arguments.push_back(fillInArgument(argument, assetPath));
     kLog.trace("P2DOpenAsset::launchAsset : argument : %s", arguments.back());
   }
+  // No product starts once the host has signed out, from inside its answer or meanwhile.
+  if (processingStop().stop_requested()) return ErrorCode::RetryOrOther;
   if (!runOpener(arguments)) return ErrorCode::CannotOpen;
   return std::nullopt;
 }
@@ -263,5 +271,6 @@ void P2DOpenAsset::handleAssetLaunchError(const Asset_Launch::ErrorInfo& error) 
     NotificationManagerLocalization::getModifiedLocString(text, "{0}", error.productName);
   }
   reportProgress(p2d::kStageLaunching, p2d::kStatusError, {.type = errorWord(error), .code = "0"});
+  if (processingStop().stop_requested()) return;
   p2d::showErrorInTray(p2d::FailedStep::Launch, text, notificationId);
 }

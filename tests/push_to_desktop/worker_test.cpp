@@ -288,6 +288,52 @@ TEST_F(Worker, GivesUpALaunchAfterThreeHundredAttempts) {
   EXPECT_THAT(takeTrayMessages(), ElementsAre(StartsWith("Unable to open file.")));
 }
 
+TEST_F(Worker, StartsNoProductOnceASignOutHasBegun) {
+  // Any attempt to start a product is logged, before the worker goes on.
+  platform::replaceSystemTool(platform::SystemTool::Opener, support::scratchPath("missing"));
+  const auto hasStopBegun = [] {
+    return PushToDesktopManager::find()->stopToken().stop_requested();
+  };
+  const struct {
+    const char* from;
+    std::function<void()> signOut;
+  } cases[] = {
+      {"inside the answer", [&] { host.deliverOnThisThread("SignedOut"); }},
+      {"the host's thread",
+       [&] {
+         host.post("SignedOut");
+         EXPECT_TRUE(eventually(hasStopBegun));
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.from);
+    signIn();
+    host.requests.take();
+    std::atomic<bool> hasSignedOut = false;
+    host.setWatcher([&](const host::Request& request) {
+      if (request.message == "GetProductInfo" && !hasSignedOut.exchange(true)) row.signOut();
+    });
+
+    desktop.send(host::Push{.otherPayload = R"({"id": "two products", "asset": {"uri": "/a"},
+        "targets": [{"type": "appLaunch", "target": {"identifier": "VIEW"}},
+                    {"type": "appLaunch", "target": {"identifier": "VIEW"}}]})"});
+    ASSERT_TRUE(eventually([&] { return hasSignedOut.load(); }));
+    host.deliver("SignedOut");
+    host.setWatcher(nullptr);
+
+    support::Texts starts;
+    for (const host::LogLine& line : host.logLines.take()) {
+      if (line.text.find("open command utility") != std::string::npos) starts.push_back(line.text);
+    }
+    EXPECT_THAT(starts, IsEmpty());
+    EXPECT_THAT(host.requestsNamed("GetProductInfo"), SizeIs(1));
+    EXPECT_EQ(lastReportOn("push-1"), "PROCESSING_ASSET INPROGRESS");
+    EXPECT_THAT(desktop.expiredPushIds.take(), IsEmpty());
+    EXPECT_THAT(takeTrayMessages(), IsEmpty());
+    desktop.reports.take();
+  }
+}
+
 TEST_F(Worker, ReportsAnOpenerThatIsMissingOrCannotBeStarted) {
   for (const std::string& opener :
        {support::scratchPath("missing"), support::writeFile(support::scratchPath("text"), "")}) {

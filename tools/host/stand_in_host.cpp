@@ -124,6 +124,11 @@ void StandInHost::setResponder(const std::string& message, Responder responder) 
   responders[message] = std::move(responder);
 }
 
+void StandInHost::setWatcher(Watcher watcher) {
+  const std::lock_guard guard(respondersLock);
+  this->watcher = std::move(watcher);
+}
+
 std::vector<Request> StandInHost::requestsNamed(const std::string& message) const {
   return requests.matching([&](const Request& request) { return request.message == message; });
 }
@@ -144,7 +149,9 @@ std::optional<std::string> StandInHost::answer(const Request& request) {
   // A copy runs outside the lock, so that a responder may block or replace itself.
   std::unique_lock guard(respondersLock);
   const Responder responder = responders[request.message];
+  const Watcher watching = watcher;
   guard.unlock();
+  if (watching) watching(request);
   return responder ? responder(request) : std::nullopt;
 }
 

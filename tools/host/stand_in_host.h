@@ -56,6 +56,9 @@ class StandInHost {
   /// Gives the reply to a request, or none. It may run on several threads at once. It may `post`,
   /// but must not wait for the host's thread as `deliver` does.
   using Responder = std::function<std::optional<std::string>(const Request&)>;
+  /// Sees each request before it is answered, on the thread that sends it. It may do what a
+  /// responder may do.
+  using Watcher = std::function<void(const Request&)>;
 
   static constexpr const char* kStartUpXml =
       "<CommandLineArguments>"
@@ -93,6 +96,8 @@ class StandInHost {
 
   void setReply(const std::string& message, const std::optional<std::string>& reply);
   void setResponder(const std::string& message, Responder responder);
+  /// Replaces the one before; null for none.
+  void setWatcher(Watcher watcher);
 
   // What has arrived. A request is entered before it is answered.
 
@@ -122,6 +127,7 @@ class StandInHost {
 
   std::mutex respondersLock;
   std::map<std::string, Responder> responders;  // guarded by respondersLock
+  Watcher watcher;                              // guarded by respondersLock
 
   std::optional<TaskThread> thread{std::in_place};
 };
