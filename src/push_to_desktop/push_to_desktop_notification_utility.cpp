@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <stop_token>
+
 #include "module/core/notification_manager.h"
 #include "module/frame/module_log.h"
 #include "module/xml_to_json.h"
@@ -56,7 +58,8 @@ void PushToDesktopNotificationUtility::postServerNotificationForFeedback(
   feedback["target-device"] = sourceDetails.id;
   feedback["type"] = p2d::kNotificationType;
   feedback["user-id"] = NotificationManager::GetInstance()->getUserID();
-  if (auto* module = PushToDesktopManager::find()) {
+  auto* module = PushToDesktopManager::find();
+  if (module && !module->stopToken().stop_requested()) {
     module->sendMessageToYTGToPostNotificationOnServer(p2d::wrapNotification(feedback),
                                                        notificationId);
   }
@@ -65,15 +68,44 @@ void PushToDesktopNotificationUtility::postServerNotificationForFeedback(
 void PushToDesktopNotificationUtility::updateServerNotificationForFeedback(
     const std::string& state, const std::string& stage, const std::string& status,
     const ErrorDetails& errorDetails) {
-  const AutoAcquireCriticalSection guard(updateLock);
-  if (responseNotificationId.empty()) {
-    setCurrentResponseDetails({state, stage, status, errorDetails});
-    kLog.error("No notificationId present to update the notification so ignoring it.");
-  } else if (auto* module = PushToDesktopManager::find()) {
-    module->sendMessageToYTGToUpdateNotification(
-        responseNotificationId, state,
-        generatePayloadForServerNotification(stage, status, errorDetails));
+  std::optional<Outgoing> update;
+  {
+    const AutoAcquireCriticalSection guard(updateLock);
+    update = decideUpdate({state, stage, status, errorDetails});
   }
+  if (update) sendInTurn(*update);
+}
+
+std::optional<PushToDesktopNotificationUtility::Outgoing>
+PushToDesktopNotificationUtility::decideUpdate(const ResponseDetails& details) {
+  if (responseNotificationId.empty()) {
+    setCurrentResponseDetails(details);
+    kLog.error("No notificationId present to update the notification so ignoring it.");
+    return std::nullopt;
+  }
+  Outgoing update{.serverId = responseNotificationId,
+                  .state = details.state,
+                  .payload = generatePayloadForServerNotification(details.stage, details.status,
+                                                                  details.errorDetails)};
+  const std::lock_guard guard(turnLock);
+  update.turn = turnsTaken++;
+  return update;
+}
+
+void PushToDesktopNotificationUtility::sendInTurn(const Outgoing& update) {
+  auto* module = PushToDesktopManager::find();
+  const std::stop_token stop = module ? module->stopToken() : std::stop_token();
+  std::unique_lock guard(turnLock);
+  // The update before may be the one from inside which the host signs out. Every later one is
+  // dropped then, so nobody waits for a turn that is not passed on.
+  if (!turnPassed.wait(guard, stop, [&] { return turnNow == update.turn; })) return;
+  guard.unlock();
+  if (module && !stop.stop_requested()) {
+    module->sendMessageToYTGToUpdateNotification(update.serverId, update.state, update.payload);
+  }
+  guard.lock();
+  ++turnNow;
+  turnPassed.notify_all();
 }
 
 std::string PushToDesktopNotificationUtility::generatePayloadForServerNotification(
@@ -99,12 +131,15 @@ std::string PushToDesktopNotificationUtility::generatePayloadForServerNotificati
 }
 
 void PushToDesktopNotificationUtility::handOverResponseNotificationId(const std::string& id) {
-  const AutoAcquireCriticalSection guard(updateLock);
-  setResponseNotificationId(id);
-  const ResponseDetails pending = getCurrentResponseDetails();
-  if (pending.stage.empty()) return;
-  updateServerNotificationForFeedback(pending.state, pending.stage, pending.status,
-                                      pending.errorDetails);
+  std::optional<Outgoing> update;
+  {
+    const AutoAcquireCriticalSection guard(updateLock);
+    setResponseNotificationId(id);
+    const ResponseDetails pending = getCurrentResponseDetails();
+    if (pending.stage.empty()) return;
+    update = decideUpdate(pending);
+  }
+  if (update) sendInTurn(*update);
 }
 
 void PushToDesktopNotificationUtility::setResponseNotificationId(const std::string& id) {

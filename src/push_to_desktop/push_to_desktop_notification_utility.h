@@ -1,5 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "utility/native_critical_section.h"
@@ -28,7 +32,10 @@ struct ResponseDetails {
 /// updates that stage by stage. An update needs the id that the server gives to the post, so the
 /// latest is held back until that arrives.
 ///
-/// The notification object owns it. The worker reports; the host's thread brings the id.
+/// The notification object owns it. The worker reports; the host's thread brings the id. Reports
+/// reach the host in the order of their stages, one at a time, and no lock is held while the host
+/// takes one: the host may sign out from inside it, and that stop waits for the worker. Once a stop
+/// of processing has begun, nothing more is sent.
 class PushToDesktopNotificationUtility {
  public:
   PushToDesktopNotificationUtility() = default;
@@ -54,6 +61,7 @@ class PushToDesktopNotificationUtility {
                                                    const ErrorDetails& errorDetails) const;
 
   /// Stores the server's id and sends the update that was held back. No other update comes between.
+  /// Any thread may call it.
   void handOverResponseNotificationId(const std::string& id);
 
   void setResponseNotificationId(const std::string& id);
@@ -61,6 +69,20 @@ class PushToDesktopNotificationUtility {
   void setCurrentResponseDetails(const ResponseDetails& details);
 
  private:
+  /// An update that is decided, and waits for its turn to be sent.
+  struct Outgoing {
+    std::uint64_t turn = 0;
+    std::string serverId;
+    std::string state;
+    std::string payload;
+  };
+
+  /// None while there is no server id: then the update is held back. Under updateLock.
+  std::optional<Outgoing> decideUpdate(const ResponseDetails& details);
+  /// Waits until the updates decided before it have been sent. A stop ends the wait, and the update
+  /// is dropped.
+  void sendInTurn(const Outgoing& update);
+
   TAVOUtils::NativeCriticalSection updateLock{
       "VEXO.NOTIFICATION.MANAGER.UPDATE.SERVER.NOTIFICATION.LOCK.ID"};
 
@@ -72,4 +94,9 @@ class PushToDesktopNotificationUtility {
 
   std::string responseNotificationId;      // guarded by updateLock
   ResponseDetails currentResponseDetails;  // guarded by updateLock; the update held back
+
+  std::mutex turnLock;
+  std::condition_variable_any turnPassed;
+  std::uint64_t turnsTaken = 0;  // guarded by turnLock; taken under updateLock, in stage order
+  std::uint64_t turnNow = 0;     // guarded by turnLock; of the update that may be sent
 };

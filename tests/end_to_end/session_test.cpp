@@ -13,6 +13,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "end_to_end/library_test.h"
@@ -52,6 +53,78 @@ const std::string kSignalMessage = "vexo.NotificationManager.P2D.Notifications";
 /// Whether the call has returned before the limit.
 bool returnsInTime(const auto& call) {
   return call.wait_for(kPatience) == std::future_status::ready;
+}
+
+constexpr int kErrorLevel = 50;
+
+/// A sign-out that the host makes from inside one of the module's requests, and what followed it.
+class SignOutInside {
+ public:
+  /// Signs out from inside the first request of that name whose payload holds `payloadPart`. Before
+  /// that, `meanwhile` runs.
+  SignOutInside(
+      host::StandInHost& host, const std::string& message, const std::string& payloadPart = "",
+      std::function<void()> meanwhile = [] {})
+      : host(host) {
+    host.setWatcher([this, message, payloadPart, meanwhile](const host::Request& request) {
+      if (request.message != message || request.xmlData.find(payloadPart) == std::string::npos ||
+          hasBegun.exchange(true)) {
+        return;
+      }
+      meanwhile();
+      requestsBefore = this->host.requests.all().size();
+      linesBefore = this->host.logLines.all().size();
+      const auto start = std::chrono::steady_clock::now();
+      this->host.deliverOnThisThread("SignedOut");
+      took = std::chrono::steady_clock::now() - start;
+      hasReturned = true;
+    });
+  }
+
+  ~SignOutInside() { host.setWatcher(nullptr); }
+
+  /// Waits for the sign-out to return, then ends what is left of the session.
+  bool hasReturnedInTime() {
+    const bool isInTime = support::eventually([&] { return hasReturned.load(); });
+    host.setWatcher(nullptr);
+    host.deliver("SignedOut");
+    return isInTime;
+  }
+
+  /// The names of the requests that came after it.
+  support::Texts requestsAfter() const {
+    support::Texts names;
+    const auto requests = host.requests.all();
+    for (auto request = requests.begin() + requestsBefore; request != requests.end(); ++request) {
+      names.push_back(request->message);
+    }
+    return names;
+  }
+
+  support::Texts errorsLoggedAfter() const {
+    support::Texts texts;
+    const auto lines = host.logLines.all();
+    for (auto line = lines.begin() + linesBefore; line != lines.end(); ++line) {
+      if (line->level >= kErrorLevel) texts.push_back(line->text);
+    }
+    return texts;
+  }
+
+  std::chrono::steady_clock::duration took{};
+
+ private:
+  host::StandInHost& host;
+  std::atomic<bool> hasBegun = false;
+  std::atomic<bool> hasReturned = false;
+  std::size_t requestsBefore = 0;  // written before hasReturned
+  std::size_t linesBefore = 0;     // likewise
+};
+
+std::string installed(const std::string& launchPath) {
+  return branch("output", leaf("status", "success") +
+                              branch("appInfoList",
+                                     branch("appInfo", leaf("version", "1") +
+                                                           leaf("appLaunchPath", launchPath))));
 }
 
 std::string trayContextFor(const std::string& pushId) {
@@ -198,6 +271,65 @@ TEST_F(Session, SignOutFromInsideTheSignInStartsNothing) {
     host.setReply(request, std::nullopt);
 
     EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
+  }
+}
+
+TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
+  const std::string product = writeProduct("product");
+  const std::string answer = branch(
+      "response",
+      leaf("requestContext", "push-1") +
+          branch("notifications", branch("notification", leaf("notification-id", "feedback-1"))));
+  for (const bool signsOut : {false, true}) {
+    SCOPED_TRACE(signsOut ? "signs out" : "goes on");
+    // The service names the post only when the worker waits for the apps panel, so that the
+    // worker's next report comes while the host is busy with the one held back.
+    host.setReply("PostNotifications", std::nullopt);
+    std::promise<void> lookupMayEnd;
+    host.setResponder("GetProductInfo",
+                      [&, hasEnded = lookupMayEnd.get_future().share()](const host::Request&) {
+                        hasEnded.wait();
+                        return installed(product);
+                      });
+    signIn();
+    desktop.send(host::Push{});
+    ASSERT_TRUE(host.waitForRequest("GetProductInfo"));
+    const auto letTheWorkerReport = [&] {
+      lookupMayEnd.set_value();
+      argumentsOf(product);
+    };
+
+    if (signsOut) {
+      SignOutInside signOut(host, "UpdateNotifications", "PROCESSING_ASSET", letTheWorkerReport);
+      auto answered = std::async(std::launch::async, [&] {
+        return host.deliver("vexo.NotificationManager.P2D.PostNotification.Response", answer);
+      });
+      ASSERT_TRUE(returnsInTime(answered))
+          << "The worker and the host's thread wait for each other.";
+      ASSERT_TRUE(signOut.hasReturnedInTime());
+      RecordProperty(
+          "SignOutInMicroseconds",
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::microseconds>(signOut.took).count()));
+      EXPECT_THAT(signOut.requestsAfter(), IsEmpty());
+      EXPECT_THAT(reportsOn("push-1"), ElementsAre("PROCESSING_ASSET INPROGRESS"));
+      EXPECT_THAT(desktop.expiredPushIds.all(), IsEmpty());
+    } else {
+      std::atomic<bool> hasRun = false;
+      host.setWatcher([&](const host::Request& request) {
+        if (request.message != "UpdateNotifications" || hasRun.exchange(true)) return;
+        letTheWorkerReport();
+      });
+      host.deliver("vexo.NotificationManager.P2D.PostNotification.Response", answer);
+      ASSERT_TRUE(desktop.waitUntilHandled("push-1"));
+      host.setWatcher(nullptr);
+      EXPECT_THAT(reportsOn("push-1"), ElementsAre("PROCESSING_ASSET INPROGRESS", kLaunched));
+      host.deliver("SignedOut");
+      host.requests.take();
+      desktop.reports.take();
+      desktop.expiredPushIds.take();
+      std::filesystem::remove(product + ".args");
+    }
   }
 }
 
