@@ -46,6 +46,12 @@ std::optional<std::string> awaitAccessToken(const std::stop_token& stop) {
   return std::nullopt;
 }
 
+/// Nobody is told of a stop, so neither the network nor the error matters.
+ErrorType brokenOff() {
+  kLog.info("DownloadAsset : the download was broken off");
+  return ErrorType::General;
+}
+
 bool isNetworkThere(const ErrorStruct& error) {
   return std::ranges::count(kServerRefusals, error.systemCode) != 0 ||
          NotificationManager::GetInstance()->sendSyncMessageToCore("IsOnline", "<valid/>") ==
@@ -74,10 +80,10 @@ ErrorType classify(const ErrorStruct& error) {
 bool createGetRequest(HttpCommmunicatorInputParams& params, const std::string& url,
                       const std::stop_token& stop) {
   const auto token = awaitAccessToken(stop);
+  // The host may have signed out from inside the last request.
+  if (stop.stop_requested()) return false;
   if (!token) {
-    if (!stop.stop_requested()) {
-      kLog.warn("DownloadAsset : createGetRequest : Retry count exceeding 50");
-    }
+    kLog.warn("DownloadAsset : createGetRequest : Retry count exceeding 50");
     return false;
   }
   std::string requestId;
@@ -111,6 +117,7 @@ bool AssetDownloader::downloadAsset() {
 ErrorType AssetDownloader::transfer() {
   HttpCommmunicatorInputParams params;
   if (!createGetRequest(params, url, stop)) {
+    if (stop.stop_requested()) return brokenOff();
     kLog.error("DownloadAsset : createGetRequest failed");
     return ErrorType::Request;
   }
@@ -125,16 +132,12 @@ ErrorType AssetDownloader::transfer() {
       !stop.stop_requested() && communicator.communicateWithServer(targetDir, targetFileName,
                                                                    proxyUser, proxyPassword, error);
   if (isDownloaded) return ErrorType::None;
-  if (stop.stop_requested()) {
-    // Nobody is told of it, so the network does not matter.
-    kLog.info("DownloadAsset : the download was broken off");
-    return ErrorType::General;
-  }
+  if (stop.stop_requested()) return brokenOff();
 
-  const ErrorType type = classify(error);
   errorInfo.extendedCode = static_cast<std::int32_t>(error.systemCode);
   kLog.error(
       "DownloadAsset : communicateWithServer failed : errorType : %d, extended error type : %d",
       error.errorCode, errorInfo.extendedCode);
-  return type;
+  // Last: the host may sign out from inside the question whether it is online.
+  return classify(error);
 }

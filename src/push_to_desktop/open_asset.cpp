@@ -41,6 +41,8 @@ bool P2DOpenAsset::execute() {
       requestId, notificationId, source, app == targets.end() ? "" : app->identifier);
   feedbackUtility.postServerNotificationForFeedback(p2d::kStageProcessingNotification,
                                                     p2d::kStatusInProgress, {});
+  // The host may sign out from inside any of its requests. Nothing of the session follows then.
+  if (processingStop().stop_requested()) return breakOff("notification");
   return processNotification(/*launchesTargets=*/asset.defaultLaunch != "false");
 }
 

@@ -64,8 +64,8 @@ class P2DOpenAsset : public PushToDesktopNotificationBase {
   bool handleOSNotificationClick(const std::string& /*data*/) override { return true; }
 
   /// False only when the download fails. If the user can help with that, the worker is paused. A
-  /// download or a wait to launch that a stop of processing breaks off fails with the error
-  /// "Stopped", and nobody is told.
+  /// stop of processing breaks it off at whatever step it comes, a request of the host included: it
+  /// fails with the error "Stopped", and nobody is told.
   bool execute() override;
 
   bool getPropertyVal(const std::string& name, std::string& value) override;

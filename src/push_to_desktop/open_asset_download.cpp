@@ -113,7 +113,9 @@ bool P2DOpenAsset::downloadAsset(std::string& assetPath, Asset_Downloader::Error
   reportProgress(p2d::kStageDownloading, p2d::kStatusInProgress);
   const bool isDownloaded = downloader.downloadAsset();
   downloader.getErrorInfo(error);
-  if (!isDownloaded) kLog.error("_assetDownloader->downloadAsset failed");
+  if (!isDownloaded && !processingStop().stop_requested()) {
+    kLog.error("_assetDownloader->downloadAsset failed");
+  }
   return isDownloaded;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <utility>
 
 #include "module/core/notification_manager.h"
@@ -73,7 +74,7 @@ std::string propertyOf(NotificationBase& notification, const char* name) {
   return notification.getPropertyVal(name, value) ? value : "";
 }
 
-void sendAnalyticsEvent(NotificationBase& notification) {
+void sendAnalyticsEvent(NotificationBase& notification, const std::stop_token& stop) {
   const std::string launched = propertyOf(notification, p2d::kLaunchedTargetsProperty);
   const std::string desired = propertyOf(notification, p2d::kDesiredTargetsProperty);
   const std::string sourceId = propertyOf(notification, p2d::kSourceIdProperty);
@@ -91,6 +92,8 @@ void sendAnalyticsEvent(NotificationBase& notification) {
   event.addEventAttribute(
       "VEXO_Apps_UI_Hidden",
       manager.sendSyncMessageToContainer("IsPanelHidden", applets::kAppsPanel).c_str());
+  // The host may have signed out from inside its answer.
+  if (stop.stop_requested()) return;
   manager.getAnalyticsManager().sendAnalyticsData(event);
 }
 
@@ -200,6 +203,8 @@ bool PushToDesktopManager::carryOut(const Notification& notification) {
 
   std::string error;
   if (!notification->execute()) notification->getLastError(error);
+  // A sign-out from inside any of its requests leaves it as a broken-off download does.
+  if (stopToken().stop_requested()) error = p2d::kStoppedError;
   // Nothing is recorded, so it is taken again: once the user has answered, or at the next sign-in.
   // A notification that waits for the user has paused the worker itself, and the user may have
   // resumed it since.
@@ -212,7 +217,7 @@ bool PushToDesktopManager::carryOut(const Notification& notification) {
 
   handledRequestIds.insert(propertyOf(*notification, p2d::kRequestIdProperty));
   expire(*notification);
-  sendAnalyticsEvent(*notification);
+  if (!stopToken().stop_requested()) sendAnalyticsEvent(*notification, stopToken());
   return true;
 }
 

@@ -274,6 +274,64 @@ TEST_F(Session, SignOutFromInsideTheSignInStartsNothing) {
   }
 }
 
+TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) {
+  const struct {
+    std::string request;
+    std::string payloadPart;
+    host::Push push = {};
+    bool isOffline = false;
+    bool hasClosedThePush = false;
+  } cases[] = {
+      {"GetNotifications"},
+      {"PostNotifications"},
+      {"GetProxyCredentials"},
+      {"UpdateNotifications", "DOWNLOADING_ASSET"},
+      {"GetUserProfileXml"},  // for the access token
+      {"getKRDClientID"},
+      {"UpdateNotifications", "DOWNLOAD_COMPLETE"},
+      {"UpdateNotifications", "PROCESSING_ASSET"},
+      {"GetProductInfo"},
+      {"UpdateNotifications", "LAUNCH_COMPLETE"},
+      {"UpdateNotifications", "EXPIRED", {}, false, /*hasClosedThePush=*/true},
+      {"IsPanelHidden", "", {}, false, /*hasClosedThePush=*/true},
+      {"vexo.analytics.wbl.sendEvent", "", {}, false, /*hasClosedThePush=*/true},
+      {"ShowTrayNotification", "Error_Download", {.uri = "/status/404"}},
+      {"UpdateNotifications", "GENERIC_ERROR", {.uri = "/status/404"}},
+      {"IsOnline", "", {.uri = "/status/500"}},
+      {"ShowAlert", "", {.uri = "/status/500"}, /*isOffline=*/true},
+      {"UpdateNotifications", "INVALID_PRODUCT", {.product = "NONE"}},
+      {"ShowTrayNotification", "Error_Launch", {.product = "NONE"}},
+  };
+  std::chrono::steady_clock::duration longest{};
+  for (int count = 0;
+       const auto& [request, payloadPart, push, isOffline, hasClosedThePush] : cases) {
+    SCOPED_TRACE(request + " " + payloadPart);
+    host.setReply("IsOnline", isOffline ? "false" : "true");
+    const std::string id = std::to_string(++count);
+    std::optional<SignOutInside> signOut;
+    if (request == "GetNotifications") signOut.emplace(host, request);
+    signIn();
+    ASSERT_TRUE(host.waitForRequest("GetNotifications"));
+    if (!signOut) {
+      signOut.emplace(host, request, payloadPart);
+      host::Push pushOfCase = push;
+      pushOfCase.id = id;
+      desktop.send(pushOfCase);
+    }
+
+    ASSERT_TRUE(signOut->hasReturnedInTime());
+    longest = std::max(longest, signOut->took);
+    EXPECT_LT(signOut->took, kPatience);
+    EXPECT_THAT(signOut->requestsAfter(), IsEmpty());
+    EXPECT_THAT(signOut->errorsLoggedAfter(), IsEmpty());
+    EXPECT_THAT(desktop.expiredPushIds.take(), SizeIs(hasClosedThePush ? 1 : 0));
+    host.requests.take();
+  }
+  RecordProperty(
+      "LongestSignOutInMicroseconds",
+      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+}
+
 TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
   const std::string product = writeProduct("product");
   const std::string answer = branch(

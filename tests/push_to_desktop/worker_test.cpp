@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -226,6 +227,32 @@ TEST_F(Worker, AsksFiftyTimesForAToken) {
 
   carryOut({.id = "at last"});
   EXPECT_EQ(lastReportOn("at last"), kLaunched);
+}
+
+TEST_F(Worker, LogsASignOutDuringTheWaitForATokenAsAStop) {
+  std::atomic<int> asked = 0;
+  std::future<void> signedOut;
+  std::atomic<bool> hasSignedOut = false;
+  host.setResponder("GetUserProfileXml", [&](const host::Request&) {
+    if (++asked == 3) {
+      signedOut = host.post("SignedOut");
+      EXPECT_TRUE(
+          eventually([] { return PushToDesktopManager::find()->stopToken().stop_requested(); }));
+      hasSignedOut = true;
+    }
+    return "<profileData><AccessToken/></profileData>";
+  });
+
+  desktop.send(host::Push{});
+  ASSERT_TRUE(eventually([&] { return hasSignedOut.load(); }));
+  signedOut.wait();
+
+  support::Texts failures;
+  for (const host::LogLine& line : host.logLines.all()) {
+    if (line.text.find("failed") != std::string::npos) failures.push_back(line.text);
+  }
+  EXPECT_THAT(failures, IsEmpty());
+  EXPECT_TRUE(host.waitForLogLine("the download was broken off"));
 }
 
 TEST_F(Worker, TellsTheSenderThatTheFolderMayNotBeWritten) {
