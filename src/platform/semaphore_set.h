@@ -39,6 +39,10 @@ class SemaphoreSet {
   /// Every wait for the set ends, and whatever is asked of it afterwards fails.
   bool remove() const;
 
+  /// Whether both name one set. A set made after another was removed is a different one, also
+  /// for the same file.
+  bool operator==(const SemaphoreSet&) const = default;
+
  private:
   explicit SemaphoreSet(int id) : id(id) {}
 

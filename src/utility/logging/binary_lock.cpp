@@ -1,6 +1,7 @@
 #include "utility/logging/binary_lock.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "platform/clock.h"
@@ -69,13 +70,19 @@ bool freeAndAttach(const SemaphoreSet& set) {
 
 bool BinaryLock::create(const std::string& path, int projectId) {
   if (semaphores) return true;
-  // The maker's time counts once, so that one who frees the lock or removes the set meanwhile holds
-  // the others up for moments only.
-  const auto makersTime = platform::Clock::now() + kTimeForTheMaker;
+  // The maker of a set has its time from when this writer first meets the set, and once only, so
+  // that one who frees the lock meanwhile holds the others up for moments only. A set that replaced
+  // one that was removed has a new maker, who has all its time.
+  std::optional<SemaphoreSet> met;
+  platform::Clock::TimePoint makersTime;
   for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
     bool created = false;
     const auto set = SemaphoreSet::open(path, projectId, kSetSize, created);
     if (!set) return false;
+    if (set != met) {
+      met = set;
+      makersTime = platform::Clock::now() + kTimeForTheMaker;
+    }
     const bool attached =
         (created || isLeftHeld(*set, makersTime)) ? freeAndAttach(*set) : set->tryApply({kAttach});
     if (attached) {

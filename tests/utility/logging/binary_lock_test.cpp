@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/descriptor.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
@@ -34,6 +35,8 @@ namespace {
 std::function<void()> whenASetIsMade;
 /// Runs once, in the process that frees a lock, just before it does.
 std::function<void()> beforeTheLockIsFreed;
+/// Runs once, in the process that takes the next step on any set, just before it does.
+std::function<void()> beforeTheNextStep;
 
 }  // namespace
 
@@ -48,6 +51,7 @@ extern "C" int semget(key_t key, int size, int flags) {
 extern "C" int semop(int id, sembuf* steps, size_t count) {
   const bool frees = count > 1 && steps[0].sem_num == 1 && steps[0].sem_op == 0;
   if (frees && beforeTheLockIsFreed) std::exchange(beforeTheLockIsFreed, {})();
+  if (beforeTheNextStep) std::exchange(beforeTheNextStep, {})();
   return static_cast<int>(::syscall(SYS_semtimedop, id, steps, count, nullptr));
 }
 
@@ -88,12 +92,13 @@ class BinaryLockTest : public testing::Test {
 
   int setId() const { return support::logLockOf(path); }
 
-  /// Makes the set of the file's lock, as its first writer does, in a process that then ends
-  /// without freeing the lock: the set stays with both semaphores at 0.
+  /// Makes the set of the file's lock, as its first writer does, with both semaphores at 0.
+  bool makeTheSet() const {
+    return ::semget(::ftok(path.c_str(), kProject), 2, IPC_CREAT | IPC_EXCL | 0666) >= 0;
+  }
+  /// Makes the set in a process that then ends without freeing the lock, so the set stays so.
   void makeTheSetAndDie() const {
-    support::ForkedProcess maker([&] {
-      return ::semget(::ftok(path.c_str(), kProject), 2, IPC_CREAT | IPC_EXCL | 0666) >= 0;
-    });
+    support::ForkedProcess maker([&] { return makeTheSet(); });
     ASSERT_TRUE(maker.succeeded());
   }
   bool somebodyWaits() const { return ::semctl(setId(), 1, GETNCNT) == 1; }
@@ -237,6 +242,43 @@ TEST_F(BinaryLockTest, FreesTheLockOnceWhenAnotherTriesToFreeItMeanwhile) {
   EXPECT_LT(otherWaited, std::chrono::seconds(20));
   maker.finalize();
   other.finalize();
+  EXPECT_LT(setId(), 0);
+}
+
+TEST_F(BinaryLockTest, GivesTheMakerOfANewSetItsTimeAfterWaitingInVainOnTheSetBefore) {
+  // A writer of the earlier form makes the set anew and frees its lock after this long, which is
+  // less than a maker is given.
+  constexpr auto kMakersStall = std::chrono::milliseconds(50);
+  makeTheSetAndDie();
+  const int before = setId();
+  EarlierLogLock earlier;
+  platform::Clock::TimePoint made;
+  bool makerFreed = false;
+  const auto makerFrees = [&] {
+    if (std::exchange(makerFreed, true)) return;
+    ASSERT_EQ(::semctl(setId(), 1, SETVAL, 1), 0);
+    ASSERT_TRUE(earlier.create(path, kProject));
+  };
+  // The writer waits for the maker of the first set in vain. Just as it would free that lock, the
+  // set is removed and made anew. That maker goes on at the writer's first step on the new set
+  // once its stall is over, or else when the writer has attached. A writer that gives the maker
+  // its time takes that step after the stall.
+  beforeTheNextStep = [&] {
+    ASSERT_EQ(::semctl(before, 0, IPC_RMID), 0);
+    ASSERT_TRUE(makeTheSet());
+    made = platform::Clock::now();
+    beforeTheNextStep = [&] {
+      if (platform::Clock::now() - made >= kMakersStall) makerFrees();
+    };
+  };
+  ASSERT_TRUE(lock.create(path, kProject));
+  ASSERT_FALSE(beforeTheNextStep) << "the writer took no step on the new set";
+
+  ASSERT_TRUE(lock.signal());
+  makerFrees();
+  EXPECT_FALSE(earlier.signal()) << "two writers hold the lock";
+  lock.finalize();
+  earlier.finalize();
   EXPECT_LT(setId(), 0);
 }
 
