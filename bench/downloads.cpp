@@ -31,9 +31,14 @@ class Race {
   }
 
   Figures engine() const {
-    return fetch("engine", {ENGINE_PROGRAM},
-                 {"SSL_CERT_FILE=" + certificate.file, ENGINE_PROGRAM, url(), folder, kFileName,
-                  connections()});
+    Command command{"SSL_CERT_FILE=" + certificate.file,
+                    ENGINE_PROGRAM,
+                    url(),
+                    folder,
+                    kFileName,
+                    connections()};
+    if (download.segmentSize != 0) command.push_back(std::to_string(download.segmentSize));
+    return fetch("engine", {ENGINE_PROGRAM}, command);
   }
 
   Figures road() const {

@@ -1,4 +1,4 @@
-// usage: bench_engine [URL FOLDER NAME THREADS]
+// usage: bench_engine [URL FOLDER NAME THREADS [SEGMENT_SIZE]]
 // Downloads a file with the engine. Without arguments it only loads, which shows the memory that a
 // download does not add.
 
@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{10};
+constexpr std::size_t kSegmentSizeArgument = 4;  // the optional last one
 
 /// The way the module downloads.
 bool downloadAsOneStream(const DownloadInputParams& input, ErrorStruct& error) {
@@ -46,17 +47,20 @@ bool downloadInSegments(const DownloadInputParams& input, ErrorStruct& error) {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) return EXIT_SUCCESS;
-  if (arguments.size() != 4) {
-    std::cerr << "usage: bench_engine [URL FOLDER NAME THREADS]\n";
+  if (arguments.size() != kSegmentSizeArgument && arguments.size() != kSegmentSizeArgument + 1) {
+    std::cerr << "usage: bench_engine [URL FOLDER NAME THREADS [SEGMENT_SIZE]]\n";
     return EXIT_FAILURE;
   }
 
   const std::uint64_t threads = StringUtils::UTF8ToInt(arguments[3]);
-  const DownloadInputParams input{.serverfullpath = arguments[0],
-                                  .targetDir = arguments[1],
-                                  .targetFileName = arguments[2],
-                                  .preferences = {.maxThreads = threads},
-                                  .adaptiveThreads = false};
+  DownloadInputParams input{.serverfullpath = arguments[0],
+                            .targetDir = arguments[1],
+                            .targetFileName = arguments[2],
+                            .preferences = {.maxThreads = threads},
+                            .adaptiveThreads = false};
+  if (arguments.size() > kSegmentSizeArgument) {
+    input.preferences.segmentSize = StringUtils::UTF8ToInt(arguments[kSegmentSizeArgument]);
+  }
   ErrorStruct error;
   if ((threads == 1 ? downloadAsOneStream : downloadInSegments)(input, error)) return EXIT_SUCCESS;
   std::cerr << "The download failed with " << static_cast<int>(error.errorCode) << " ("

@@ -53,6 +53,10 @@ const std::vector<Row>& allRows() {
        "12 threads, 2 GiB, open link",
        Download{.size = 2 * kGiB, .connections = 12},
        {timeAgainst("curl", Bound::Below, 1), kLittleMemory}},
+      {"threads-large",
+       "12 threads, 2 GiB, open link, in the largest segments (4 MiB)",
+       Download{.size = 2 * kGiB, .connections = 12, .segmentSize = 4 * kMiB},
+       {timeAgainst("curl", Bound::Below, 1), kLittleMemory}},
       // These also pay for loading the library, signing in and finalizing.
       {"road-small",
        "notification to launch, 1 MiB",
