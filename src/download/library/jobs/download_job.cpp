@@ -121,6 +121,15 @@ bool DownloadJob::waitForRoom() {
   return isRunning();
 }
 
+bool DownloadJob::waitForSegmentRoom(std::uint64_t length) {
+  while (isRunning()) {
+    if (globalData->takeSegmentRoom(length)) return true;
+    globalData->markActivity(threadIndex);
+    platform::Clock::sleepFor(kReadInterval);
+  }
+  return false;
+}
+
 bool DownloadJob::validateSegment() {
   if (globalData->fireEvent(DownloadEvent::SegmentFilled, segment->describe()) == 0) return true;
   failWith(rejectionOf(*segment));

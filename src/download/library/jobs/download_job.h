@@ -62,8 +62,11 @@ class DownloadJob final : public BaseJob {
   /// Paces the reads, and holds back those of the whole file while the disk is behind. False when
   /// the job is to leave.
   bool waitForNextRead();
-  /// Waits while the disk is behind. False when the job is to leave.
+  /// Waits while the disk is behind the whole file. False when the job is to leave.
   bool waitForRoom();
+  /// Waits until the segment's buffer has room among the others, and keeps it. False, and nothing
+  /// kept, when the job is to leave.
+  bool waitForSegmentRoom(std::uint64_t length);
   bool validateSegment();
   void countProgress();
   Pass failWith(const ErrorRecord& record);

@@ -6,6 +6,7 @@
 #include "download/library/jobs/content_range.h"
 #include "download/library/jobs/download_job.h"
 #include "download/library/manager/download_global_data.h"
+#include "utility/scope_exit.h"
 
 using JHSHTTPCommunicator::ReadResult;
 
@@ -20,8 +21,12 @@ constexpr const char* kNoSerializationJob = "failed to create a serialization jo
 }  // namespace
 
 DownloadJob::Pass DownloadJob::downloadAllPendingBytesForOneSegment() {
-  // Its buffer would only add to those that wait.
-  if (!waitForRoom()) return Pass::Interrupted;
+  // A segment that is being read holds its whole buffer, and its response may hold as much again,
+  // so the segments read at once are what a larger segment size multiplies.
+  const std::uint64_t length = segment->getLength();
+  if (!waitForSegmentRoom(length)) return Pass::Interrupted;
+  // A last chunk handed over keeps the buffer counted among those that wait.
+  const TAVOUtils::ScopeExit freeRoom([&] { globalData->freeSegmentRoom(length); });
   const std::uint64_t firstByte = segment->getStart() + segment->getBytesHeld();
   if (!communicator.initHttpDownload(firstByte, segment->getEnd())) {
     downloadLog::trace(

@@ -10,14 +10,18 @@
 
 namespace {
 
-// How much the segments that wait for a slow disk may hold before the reads wait; in a segmented
-// download, before the next segment starts. They are not the memory held: each downloading job
-// also fills a segment of its own, and each response has a buffer, so 12 threads with segments of
-// 2 MiB keep up to 4 + 12 * 2 MiB in segments. The serializer takes each chunk as it comes, so a
-// limit is reached only while the disk is slower than the network.
+// How much the segments that wait for a slow disk may hold before a whole-file read waits. The
+// serializer takes each chunk as it comes, so a limit is reached only while the disk is slower than
+// the network.
 constexpr std::uint64_t kMiB = 0x100000;
 constexpr std::uint64_t kSingleStreamBacklog = 32 * kMiB;
 constexpr std::uint64_t kSegmentedBacklog = 4 * kMiB;
+// How much the segments of a segmented download may hold: those that are being read and those that
+// wait to be written, together; and those that are being read, whose responses each have a buffer
+// that may hold as much again. A segment's first request waits for room. Together they keep a
+// download within 64 MiB, whatever the segment size and the number of threads.
+constexpr std::uint64_t kSegmentRoom = 28 * kMiB;
+constexpr std::uint64_t kReadingRoom = 24 * kMiB;
 
 bool checkQueued(bool queued) {
   if (!queued) {
@@ -117,6 +121,18 @@ bool DownloadGlobalData::createAndAddDownloadingJob(std::shared_ptr<Segment> seg
 bool DownloadGlobalData::isSerializerBehind() const {
   return waitingSegmentBytes >=
          (preferences.isSingleStreamFileDownload ? kSingleStreamBacklog : kSegmentedBacklog);
+}
+
+bool DownloadGlobalData::takeSegmentRoom(std::uint64_t length) {
+  std::uint64_t reading = readingSegmentBytes;
+  do {
+    const std::uint64_t held = reading + waitingSegmentBytes;
+    // Whatever its size, a segment is read when no other holds memory.
+    if (held != 0 && (held + length > kSegmentRoom || reading + length > kReadingRoom)) {
+      return false;
+    }
+  } while (!readingSegmentBytes.compare_exchange_weak(reading, reading + length));
+  return true;
 }
 
 int DownloadGlobalData::fireEvent(DownloadEvent event, const void* data, std::uint64_t size) {

@@ -100,9 +100,14 @@ class DownloadGlobalData : public JobPoolContainer {
                                   std::uint64_t bytesAlreadyDownloaded, bool atFront);
   /// The serializer has written the last chunk of `segment`, and lets go of its buffer.
   void markSegmentWritten(const Segment& segment) { waitingSegmentBytes -= segment.getLength(); }
-  /// Whether the segments that wait to be written hold so much memory that nothing more should be
-  /// read.
+  /// Whether the segments that wait to be written hold so much memory that a whole-file read
+  /// should read no more.
   bool isSerializerBehind() const;
+  /// Keeps room for the buffer of a segment of `length` bytes while its job reads it, until
+  /// `freeSegmentRoom`. False, and nothing kept, while the segments that are being read or wait to
+  /// be written leave too little.
+  bool takeSegmentRoom(std::uint64_t length);
+  void freeSegmentRoom(std::uint64_t length) { readingSegmentBytes -= length; }
 
   /// The last listener's answer; 0 when there is none.
   int fireEvent(DownloadEvent event, const void* data, std::uint64_t size);
@@ -193,6 +198,9 @@ class DownloadGlobalData : public JobPoolContainer {
   // The buffers of the segments whose last chunk waits for the serializer. A chunk keeps the whole
   // buffer of its segment, and the downloading job lets go of it with the last chunk.
   std::atomic<std::uint64_t> waitingSegmentBytes = 0;
+  // The buffers of the segments that ranged jobs are reading. Each job frees what it took, so
+  // nothing else resets it.
+  std::atomic<std::uint64_t> readingSegmentBytes = 0;
   std::atomic<std::uint64_t> streamLength = 0;  // of the response that ended a single stream
 
   const ListenerTable listeners{};

@@ -64,20 +64,38 @@ TEST(DownloadJob, StopsReadingWhileTheDiskIsBehind) {
   EXPECT_EQ(std::filesystem::file_size(download.catchUp()), 35 * kMiB);
 }
 
-// Each chunk that waits keeps the whole buffer of its segment, so it is the segments that count.
-// The rest of the 64 MiB that a download may add goes to the responses and the threads.
+/// Waits until the reads stop, as they must while the serializer waits, and gives what they read.
+std::uint64_t readInTheEnd(const DownloadGlobalData& data) {
+  std::uint64_t before = 0;
+  while (before != data.totalBytesReceived) {
+    before = data.totalBytesReceived;
+    platform::Clock::sleepFor(500ms);  // the time for fifty reads
+  }
+  return before;
+}
+
+// Each chunk that waits keeps the whole buffer of its segment, and so does each segment that is
+// being read: it is the segments that count. The rest of the 64 MiB that a download may add goes to
+// the responses and the threads. The link is held so that every thread has begun its segment before
+// the first is complete.
 TEST(DownloadJob, HoldsTwelveThreadsWithin32MiBWhileTheDiskIsBehind) {
-  constexpr std::uint64_t kSegment = 2 * kMiB;
-  constexpr std::uint64_t kSegments = 48;
-  Nginx nginx = trustedNginx();
-  DownloadInputParams input = segmented(serveZeros(nginx, kSegments * kSegment), kSegment);
-  SlowDisk download(input, kSegment, kSegments, /*threads=*/12);
+  struct Case {
+    std::uint64_t segment;
+    std::uint64_t segments;
+  };
+  // The default size, and the largest that the preferences accept.
+  for (const Case& row : {Case{2 * kMiB, 48}, Case{4 * kMiB, 24}}) {
+    SCOPED_TRACE(row.segment);
+    Nginx nginx = trustedNginx({.bytesPerSecond = 16 * kMiB});
+    DownloadInputParams input =
+        segmented(serveZeros(nginx, row.segments * row.segment), row.segment);
+    SlowDisk download(input, row.segment, row.segments, /*threads=*/12);
 
-  ASSERT_TRUE(eventually([&] { return download.data.totalBytesReceived >= kSegment; }));
-  platform::Clock::sleepFor(500ms);  // the time for fifty reads
-  EXPECT_LE(download.data.totalBytesReceived, 32 * kMiB);
+    ASSERT_TRUE(eventually([&] { return download.data.totalBytesReceived >= row.segment; }));
+    EXPECT_LE(readInTheEnd(download.data), 32 * kMiB);
 
-  EXPECT_EQ(std::filesystem::file_size(download.catchUp()), kSegments * kSegment);
+    EXPECT_EQ(std::filesystem::file_size(download.catchUp()), row.segments * row.segment);
+  }
 }
 
 TEST(DownloadJob, StartsAgainWhileItsEarlierChunksStillWait) {
