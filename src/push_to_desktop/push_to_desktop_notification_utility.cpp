@@ -11,6 +11,7 @@
 #include "push_to_desktop/notification_json.h"
 #include "push_to_desktop/protocol.h"
 #include "push_to_desktop/push_to_desktop_manager.h"
+#include "utility/scope_exit.h"
 #include "utility/xml_builder.h"
 
 using TAVOUtils::AutoAcquireCriticalSection;
@@ -100,12 +101,15 @@ void PushToDesktopNotificationUtility::sendInTurn(const Outgoing& update) {
   // dropped then, so nobody waits for a turn that is not passed on.
   if (!turnPassed.wait(guard, stop, [&] { return turnNow == update.turn; })) return;
   guard.unlock();
+  // Passed on however the send ends: one that throws must not hold up the reports after it.
+  const TAVOUtils::ScopeExit passTurn([&] {
+    guard.lock();
+    ++turnNow;
+    turnPassed.notify_all();
+  });
   if (module && !stop.stop_requested()) {
     module->sendMessageToYTGToUpdateNotification(update.serverId, update.state, update.payload);
   }
-  guard.lock();
-  ++turnNow;
-  turnPassed.notify_all();
 }
 
 std::string PushToDesktopNotificationUtility::generatePayloadForServerNotification(

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -332,12 +333,17 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
       std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
 }
 
-TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
-  const std::string product = writeProduct("product");
-  const std::string answer = branch(
+/// The service's answer to the post of the feedback on "push-1".
+std::string postAnswer() {
+  return branch(
       "response",
       leaf("requestContext", "push-1") +
           branch("notifications", branch("notification", leaf("notification-id", "feedback-1"))));
+}
+
+TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
+  const std::string product = writeProduct("product");
+  const std::string answer = postAnswer();
   for (const bool signsOut : {false, true}) {
     SCOPED_TRACE(signsOut ? "signs out" : "goes on");
     // The service names the post only when the worker waits for the apps panel, so that the
@@ -389,6 +395,30 @@ TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
       std::filesystem::remove(product + ".args");
     }
   }
+}
+
+TEST_F(Session, ReportsOnAfterAHeldBackUpdateThatFailsToGoOut) {
+  const std::string product = writeProduct("product");
+  host.setReply("PostNotifications", std::nullopt);
+  std::promise<void> lookupMayEnd;
+  host.setResponder("GetProductInfo",
+                    [&, hasEnded = lookupMayEnd.get_future().share()](const host::Request&) {
+                      hasEnded.wait();
+                      return installed(product);
+                    });
+  signIn();
+  desktop.send(host::Push{});
+  ASSERT_TRUE(host.waitForRequest("GetProductInfo"));
+  // The held-back update throws on its way out, as one whose request cannot be built would.
+  host.setWatcher([](const host::Request& request) {
+    if (request.message == "UpdateNotifications") throw std::runtime_error("from the host");
+  });
+  host.deliver("vexo.NotificationManager.P2D.PostNotification.Response", postAnswer());
+  host.setWatcher(nullptr);
+  lookupMayEnd.set_value();
+
+  EXPECT_TRUE(desktop.waitUntilHandled("push-1")) << "The next report waits for a turn for ever.";
+  EXPECT_EQ(lastReportOn("push-1"), kLaunched);
 }
 
 TEST_F(Session, TakesATrayClickWithoutWaitingForTheDownloadInHand) {
