@@ -167,6 +167,20 @@ class Session : public LibraryTest {
     EXPECT_THAT(downloadedFiles(), IsEmpty()) << "The download left what it had written.";
   }
 
+  /// Signs in and sends a push whose post the service does not name, and whose product lookup waits
+  /// until `lookupMayEnd`: the worker's next report then comes while the host is busy with the
+  /// update that the post's answer releases. False when the worker never asks for the product.
+  bool holdTheLaunchOfAPush(const std::string& product, std::shared_future<void> lookupMayEnd) {
+    host.setReply("PostNotifications", std::nullopt);
+    host.setResponder("GetProductInfo", [product, lookupMayEnd](const host::Request&) {
+      lookupMayEnd.wait();
+      return installed(product);
+    });
+    signIn();
+    desktop.send(host::Push{});
+    return host.waitForRequest("GetProductInfo").has_value();
+  }
+
   support::Texts exceptionsLogged() const {
     support::Texts texts;
     for (const host::LogLine& line : host.logLines.all()) {
@@ -346,18 +360,8 @@ TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
   const std::string answer = postAnswer();
   for (const bool signsOut : {false, true}) {
     SCOPED_TRACE(signsOut ? "signs out" : "goes on");
-    // The service names the post only when the worker waits for the apps panel, so that the
-    // worker's next report comes while the host is busy with the one held back.
-    host.setReply("PostNotifications", std::nullopt);
     std::promise<void> lookupMayEnd;
-    host.setResponder("GetProductInfo",
-                      [&, hasEnded = lookupMayEnd.get_future().share()](const host::Request&) {
-                        hasEnded.wait();
-                        return installed(product);
-                      });
-    signIn();
-    desktop.send(host::Push{});
-    ASSERT_TRUE(host.waitForRequest("GetProductInfo"));
+    ASSERT_TRUE(holdTheLaunchOfAPush(product, lookupMayEnd.get_future().share()));
     const auto letTheWorkerReport = [&] {
       lookupMayEnd.set_value();
       argumentsOf(product);
@@ -399,16 +403,8 @@ TEST_F(Session, SignOutFromInsideTheUpdateThatAPostsAnswerReleasesReturns) {
 
 TEST_F(Session, ReportsOnAfterAHeldBackUpdateThatFailsToGoOut) {
   const std::string product = writeProduct("product");
-  host.setReply("PostNotifications", std::nullopt);
   std::promise<void> lookupMayEnd;
-  host.setResponder("GetProductInfo",
-                    [&, hasEnded = lookupMayEnd.get_future().share()](const host::Request&) {
-                      hasEnded.wait();
-                      return installed(product);
-                    });
-  signIn();
-  desktop.send(host::Push{});
-  ASSERT_TRUE(host.waitForRequest("GetProductInfo"));
+  ASSERT_TRUE(holdTheLaunchOfAPush(product, lookupMayEnd.get_future().share()));
   // The held-back update throws on its way out, as one whose request cannot be built would.
   host.setWatcher([](const host::Request& request) {
     if (request.message == "UpdateNotifications") throw std::runtime_error("from the host");
