@@ -201,10 +201,11 @@ bool PushToDesktopManager::carryOut(const Notification& notification) {
     notifications[id] = notification;
   }
 
+  const std::stop_token stop = stopToken();
   std::string error;
   if (!notification->execute()) notification->getLastError(error);
   // A sign-out from inside any of its requests leaves it as a broken-off download does.
-  if (stopToken().stop_requested()) error = p2d::kStoppedError;
+  if (stop.stop_requested()) error = p2d::kStoppedError;
   // Nothing is recorded, so it is taken again: once the user has answered, or at the next sign-in.
   // A notification that waits for the user has paused the worker itself, and the user may have
   // resumed it since.
@@ -217,7 +218,8 @@ bool PushToDesktopManager::carryOut(const Notification& notification) {
 
   handledRequestIds.insert(propertyOf(*notification, p2d::kRequestIdProperty));
   expire(*notification);
-  if (!stopToken().stop_requested()) sendAnalyticsEvent(*notification, stopToken());
+  // The host may have signed out from inside the update that expired it.
+  if (!stop.stop_requested()) sendAnalyticsEvent(*notification, stop);
   return true;
 }
 
