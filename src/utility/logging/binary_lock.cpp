@@ -59,9 +59,10 @@ bool isLeftHeld(const SemaphoreSet& set, platform::Clock::TimePoint limit) {
 /// Frees the lock unless somebody has done so, and attaches. It fails while another frees it.
 bool freeAndAttach(const SemaphoreSet& set) {
   if (!set.tryApply({kBeginFreeing})) return false;
-  // Nobody touches a lock before it is freed, so one that was touched has been.
-  if (set.untouched(kLock) && set.tryApply({kIfHeld, kFree, kAttach, kEndFreeing})) return true;
-  if (set.tryApply({kAttach, kEndFreeing})) return true;
+  // Nobody touches a lock before it is freed, so one that was touched has been. The amount of the
+  // freeing goes before the attachment is added: the count need not have room for both.
+  if (set.untouched(kLock) && set.tryApply({kIfHeld, kEndFreeing, kFree, kAttach})) return true;
+  if (set.tryApply({kEndFreeing, kAttach})) return true;
   set.tryApply({kEndFreeing});
   return false;
 }

@@ -170,6 +170,38 @@ TEST_F(BinaryLockTest, FreesTheLockOfASetThatNobodyHasUsed) {
   EXPECT_TRUE(second.signal());
 }
 
+TEST_F(BinaryLockTest, FreesTheLockWithAsManyAttachedAsOneWhoFreesItLeavesRoomFor) {
+  // One who frees the lock adds more than half the full count for a moment, which leaves room for
+  // this many more.
+  constexpr int kAttached = 16383;
+  const auto attachMany = [&] {
+    sembuf step{.sem_num = 0, .sem_op = kAttached, .sem_flg = 0};
+    ASSERT_EQ(::semop(setId(), &step, 1), 0);
+  };
+  const struct {
+    const char* set;
+    std::function<void()> leave;
+  } rows[] = {
+      {"left unfreed by a maker who died",
+       [&] {
+         makeTheSetAndDie();
+         attachMany();
+       }},
+      {"being made by this writer", [&] { whenASetIsMade = attachMany; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.set);
+    row.leave();
+    BinaryLock own;
+    EXPECT_TRUE(own.create(path, kProject));
+    EXPECT_EQ(own.getReferenceCount(), kAttached + 1);
+    EXPECT_TRUE(own.signal());
+    own.finalize();
+    support::removeLogLocks(support::scratchPath());
+    ASSERT_LT(setId(), 0);
+  }
+}
+
 TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhenSeveralFindTheSetUnused) {
   constexpr int kWriters = 8;
   constexpr int kRounds = 50;
