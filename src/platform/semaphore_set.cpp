@@ -2,8 +2,10 @@
 
 #include <sys/ipc.h>
 #include <sys/sem.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -12,6 +14,16 @@ namespace platform {
 namespace {
 
 constexpr int kModeForEveryone = 0666;
+
+// The system gives its first pid namespace this number, and no other namespace has it.
+constexpr ino_t kFirstPidNamespace = 0xEFFFFFFC;
+
+/// Whether this process is in the first pid namespace. Asked each time: a child may not be.
+bool seesEveryProcess() {
+  struct stat pidNamespace {};
+  return ::stat("/proc/self/ns/pid", &pidNamespace) == 0 &&
+         pidNamespace.st_ino == kFirstPidNamespace;
+}
 
 bool operate(int id, std::initializer_list<SemaphoreSet::Step> steps, int flags) {
   std::vector<sembuf> operations;
@@ -54,8 +66,11 @@ std::optional<int> SemaphoreSet::valueOf(int semaphore) const {
   return value < 0 ? std::nullopt : std::optional(value);
 }
 
-bool SemaphoreSet::untouched(int semaphore) const {
-  return ::semctl(id, semaphore, GETPID) == 0;
+std::optional<bool> SemaphoreSet::untouched(int semaphore) const {
+  if (::semctl(id, semaphore, GETPID) != 0) return false;
+  // A process that this one cannot see is shown as 0 as well.
+  if (!seesEveryProcess()) return std::nullopt;
+  return true;
 }
 
 bool SemaphoreSet::remove() const {

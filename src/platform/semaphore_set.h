@@ -33,8 +33,10 @@ class SemaphoreSet {
   std::optional<int> valueOf(int semaphore) const;
 
   /// Whether no step has been taken on the semaphore, and no value given to it, since the set was
-  /// created. The system keeps the process of the last one for each semaphore.
-  bool untouched(int semaphore) const;
+  /// created; nothing when the system cannot tell. It keeps the process of the last one for each
+  /// semaphore, but shows it only to processes that can see it: those of its own pid namespace and
+  /// of the namespaces above. Only those of the first namespace see every process.
+  std::optional<bool> untouched(int semaphore) const;
 
   /// Every wait for the set ends, and whatever is asked of it afterwards fails.
   bool remove() const;

@@ -47,24 +47,63 @@ constexpr Step kReopen{kAttachCount, -SemaphoreSet::kMaxValue, /*undoneAtExit=*/
 constexpr int kAttachAttempts = 1000;
 constexpr auto kPauseForRemoval = 1ms;
 
-/// Whether nobody has touched the lock by the time its maker should have freed it, `limit`.
-bool isLeftHeld(const SemaphoreSet& set, platform::Clock::TimePoint limit) {
-  while (set.untouched(kLock)) {
-    if (platform::Clock::now() >= limit) return true;
-    platform::Clock::sleepFor(kPauseForTheMaker);
-  }
-  return false;
+/// What a set shows of whether its lock has ever been freed.
+enum class Freeing { Done, NotYet, Unknown };
+
+Freeing freeingOf(const SemaphoreSet& set) {
+  // Only a lock that was freed goes above 0, and nobody touches one before it is freed.
+  if (set.valueOf(kLock).value_or(0) > 0) return Freeing::Done;
+  const auto untouched = set.untouched(kLock);
+  if (!untouched) return Freeing::Unknown;
+  return *untouched ? Freeing::NotYet : Freeing::Done;
 }
 
-/// Frees the lock unless somebody has done so, and attaches. It fails while another frees it.
-bool freeAndAttach(const SemaphoreSet& set) {
-  if (!set.tryApply({kBeginFreeing})) return false;
-  // Nobody touches a lock before it is freed, so one that was touched has been. The amount of the
-  // freeing goes before the attachment is added: the count need not have room for both.
-  if (set.untouched(kLock) && set.tryApply({kIfHeld, kEndFreeing, kFree, kAttach})) return true;
-  if (set.tryApply({kEndFreeing, kAttach})) return true;
+/// What the set shows once the lock is freed, or else by the time its maker should have freed it,
+/// `limit`.
+Freeing freeingBy(const SemaphoreSet& set, platform::Clock::TimePoint limit) {
+  for (;;) {
+    const Freeing freeing = freeingOf(set);
+    if (freeing == Freeing::Done || platform::Clock::now() >= limit) return freeing;
+    platform::Clock::sleepFor(kPauseForTheMaker);
+  }
+}
+
+enum class Attaching { Done, TryAgain, Refused };
+
+/// Frees the lock unless somebody has done so, and attaches. It has to try again while another
+/// frees it, and refuses where it cannot tell whether anybody has. Before `nobodyElseFrees`, this
+/// writer is the only one who may.
+Attaching freeAndAttach(const SemaphoreSet& set, platform::Clock::TimePoint nobodyElseFrees) {
+  if (!set.tryApply({kBeginFreeing})) return Attaching::TryAgain;
+  Freeing freeing = freeingOf(set);
+  if (freeing == Freeing::Unknown && platform::Clock::now() < nobodyElseFrees) {
+    freeing = Freeing::NotYet;
+  }
+  if (freeing == Freeing::Unknown) {
+    set.tryApply({kEndFreeing});
+    return Attaching::Refused;
+  }
+  // The amount of the freeing goes before the attachment is added: the count need not have room
+  // for both.
+  if (freeing == Freeing::NotYet && set.tryApply({kIfHeld, kEndFreeing, kFree, kAttach})) {
+    return Attaching::Done;
+  }
+  if (set.tryApply({kEndFreeing, kAttach})) return Attaching::Done;
   set.tryApply({kEndFreeing});
-  return false;
+  return Attaching::TryAgain;
+}
+
+/// Attaches to a set that this writer found, once its lock is freed.
+Attaching attachWhenFreed(const SemaphoreSet& set, platform::Clock::TimePoint makersTime) {
+  switch (freeingBy(set, makersTime)) {
+    case Freeing::Done:
+      return set.tryApply({kAttach}) ? Attaching::Done : Attaching::TryAgain;
+    case Freeing::NotYet:
+      return freeAndAttach(set, platform::Clock::TimePoint::min());
+    case Freeing::Unknown:
+      break;
+  }
+  return Attaching::Refused;
 }
 
 }  // namespace
@@ -73,10 +112,13 @@ bool BinaryLock::create(const std::string& path, int projectId) {
   if (semaphores) return true;
   // The maker of a set has its time from when this writer first meets the set, and once only, so
   // that one who frees the lock meanwhile holds the others up for moments only. A set that replaced
-  // one that was removed has a new maker, who has all its time.
+  // one that was removed has a new maker, who has all its time. Others count it from after the set
+  // was made, so until its time is over from before it was made, a maker knows that nobody else
+  // has freed the lock, whatever it can see of them.
   std::optional<SemaphoreSet> met;
   platform::Clock::TimePoint makersTime;
   for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
+    const auto ownTimeAsMaker = platform::Clock::now() + kTimeForTheMaker;
     bool created = false;
     const auto set = SemaphoreSet::open(path, projectId, kSetSize, created);
     if (!set) return false;
@@ -84,9 +126,10 @@ bool BinaryLock::create(const std::string& path, int projectId) {
       met = set;
       makersTime = platform::Clock::now() + kTimeForTheMaker;
     }
-    const bool attached =
-        (created || isLeftHeld(*set, makersTime)) ? freeAndAttach(*set) : set->tryApply({kAttach});
-    if (attached) {
+    const Attaching attaching =
+        created ? freeAndAttach(*set, ownTimeAsMaker) : attachWhenFreed(*set, makersTime);
+    if (attaching == Attaching::Refused) return false;
+    if (attaching == Attaching::Done) {
       semaphores = set;
       return true;
     }

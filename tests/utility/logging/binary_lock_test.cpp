@@ -1,6 +1,7 @@
 #include "utility/logging/binary_lock.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/sem.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -124,6 +125,27 @@ class BinaryLockTest : public testing::Test {
 
 // A writer that waits for ever is ended, so that the fault shows as a failure.
 constexpr unsigned kSecondsForAWriter = 60;
+
+bool canMakeAPidNamespace() {
+  support::ForkedProcess trial([] { return ::unshare(CLONE_NEWPID) == 0; });
+  return trial.succeeded();
+}
+
+/// A process that runs `succeeds` in a new pid namespace, which cannot see the test's processes.
+std::unique_ptr<support::ForkedProcess> inANewPidNamespace(const std::function<bool()>& succeeds) {
+  return std::make_unique<support::ForkedProcess>([&] {
+    if (::unshare(CLONE_NEWPID) != 0) return false;
+    // The first process of a namespace ignores the alarm that ends a writer that waits for ever.
+    support::ForkedProcess first([&] {
+      support::ForkedProcess writer([&] {
+        ::alarm(kSecondsForAWriter);
+        return succeeds();
+      });
+      return writer.succeeded();
+    });
+    return first.succeeded();
+  });
+}
 
 TEST_F(BinaryLockTest, FailsWithoutAFileOrASet) {
   EXPECT_FALSE(lock.create(support::scratchPath("missing"), kProject));
@@ -373,6 +395,62 @@ TEST_F(BinaryLockTest, AdmitsOneWriterAtATimeWhicheverFormTheWritersTake) {
     EXPECT_EQ(support::readFile(count), std::to_string(kWriters * kRounds));
     ASSERT_LT(setId(), 0);
   }
+}
+
+TEST_F(BinaryLockTest, FreesNoLockThatIsHeldOutsideTheWritersPidNamespace) {
+  if (!canMakeAPidNamespace()) GTEST_SKIP() << "skipped: this user cannot make a pid namespace";
+  EarlierLogLock earlier;
+  const struct {
+    const char* lock;
+    std::function<bool()> leave;
+    bool takenInTheNamespace;
+  } rows[] = {
+      {"held by a writer of this version",
+       [&] { return lock.create(path, kProject) && lock.wait(); }, false},
+      {"held by a writer of the earlier form",
+       [&] { return earlier.create(path, kProject) && earlier.wait(); }, false},
+      {"free", [&] { return lock.create(path, kProject); }, true},
+      // Nothing tells it apart from a held one there, and the writer does not wait for ever.
+      {"left unfreed by a maker who died",
+       [&] {
+         makeTheSetAndDie();
+         return true;
+       },
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lock);
+    ASSERT_TRUE(row.leave());
+    const bool taken = inANewPidNamespace([&] {
+                         BinaryLock own;
+                         return own.create(path, kProject) && own.signal();
+                       })->succeeded();
+    EXPECT_EQ(taken, row.takenInTheNamespace) << "the writer in the new namespace took the lock";
+    // Its process has ended, and the system has given back whatever it took.
+    const int lockValue = ::semctl(setId(), 1, GETVAL);
+    EXPECT_EQ(lockValue, row.takenInTheNamespace ? 1 : 0);
+    lock.finalize();
+    earlier.finalize();
+    ::semctl(setId(), 0, IPC_RMID);  // the set that nobody freed
+    ASSERT_LT(setId(), 0);
+  }
+}
+
+TEST_F(BinaryLockTest, IsMadeAndHeldByAWriterInANewPidNamespace) {
+  if (!canMakeAPidNamespace()) GTEST_SKIP() << "skipped: this user cannot make a pid namespace";
+  const std::string holding = support::scratchPath("holding");
+  const std::string released = support::scratchPath("released");
+  const auto writer = inANewPidNamespace([&] {
+    BinaryLock own;
+    return own.create(path, kProject) && own.wait() && std::filesystem::create_directory(holding) &&
+           eventually([&] { return std::filesystem::exists(released); }) && own.release();
+  });
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(holding); }));
+  EXPECT_TRUE(lock.create(path, kProject));
+  EXPECT_FALSE(lock.signal()) << "two writers hold the lock";
+  std::filesystem::create_directory(released);
+  EXPECT_TRUE(writer->succeeded());
+  EXPECT_TRUE(lock.signal());
 }
 
 TEST_F(BinaryLockTest, IsGivenBackByAProcessThatIsKilled) {
