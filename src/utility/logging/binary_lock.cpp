@@ -29,9 +29,13 @@ constexpr Step kIfUnused{kAttachCount, 0};
 // in a step of their own, so others wait for the maker before they free it themselves: the maker
 // may have died first, or be another program. A maker of an earlier version that takes longer still
 // frees a lock that another has freed and may hold, and nothing tells that apart from a dead one.
+// Its step sets the lock's value, which also clears what the system would give back for every
+// process: once the holder gives the lock back it reads 2, and admits two writers at a time until
+// the holder's process ends. The time is long, since it is waited out only on a set whose maker
+// died, or by a writer that cannot tell whether the lock was freed.
 constexpr Step kIfHeld{kLock, 0};
 constexpr Step kFree{kLock, +1};
-constexpr auto kTimeForTheMaker = 100ms;
+constexpr auto kTimeForTheMaker = 1s;
 constexpr auto kPauseForTheMaker = 1ms;
 
 // One at a time may free the lock: the one who has added more than half the full count, which

@@ -336,6 +336,22 @@ TEST_F(BinaryLockTest, GivesTheMakerOfANewSetItsTimeAfterWaitingInVainOnTheSetBe
   EXPECT_LT(setId(), 0);
 }
 
+TEST_F(BinaryLockTest, WaitsForAMakerOfTheEarlierFormThatStallsBeforeItFreesTheLock) {
+  // As long as a busy system may leave a process without a turn.
+  constexpr auto kMakersStall = std::chrono::milliseconds(300);
+  ASSERT_TRUE(makeTheSet());
+  EarlierLogLock earlier;
+  std::thread maker([&] {
+    std::this_thread::sleep_for(kMakersStall);
+    ASSERT_EQ(::semctl(setId(), 1, SETVAL, 1), 0);
+    ASSERT_TRUE(earlier.create(path, kProject));
+  });
+  ASSERT_TRUE(lock.create(path, kProject));
+  EXPECT_TRUE(lock.signal());
+  maker.join();
+  EXPECT_FALSE(earlier.signal()) << "two writers hold the lock";
+}
+
 TEST_F(BinaryLockTest, FreesTheLockOfASetThatWritersOfTheEarlierFormLeftOnlyIfNobodyFreedIt) {
   const struct {
     const char* set;
