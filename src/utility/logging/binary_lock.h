@@ -20,8 +20,9 @@ class BinaryLock {
   /// Attaches to the lock of an existing file, unless it is attached already. A lock that nobody
   /// has used is freed on the way, also when the one who made it died before freeing it, and when
   /// writers of earlier versions attached before it was freed. It fails, rather than free a lock
-  /// that may be held, where it cannot tell whether the lock was ever freed: when the lock stays
-  /// held and was last touched by a process in a pid namespace that this one cannot see.
+  /// that may be held, where it cannot tell whether the lock was ever freed: outside the first pid
+  /// namespace, a lock that stays held looks the same whether nobody has touched it or a process
+  /// that this one cannot see has. There it frees only the lock of a set that it has just made.
   bool create(const std::string& path, int projectId);
   /// Detaches. The last one to do so removes the lock from the system. A process that ends while
   /// it is attached stays counted, and the lock then stays.
