@@ -292,19 +292,39 @@ TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
 }
 
 TEST(Segments, PauseAfterTooManyDeadConnections) {
-  const std::string bytes = randomBytes(15 * kSmallSegment);
-  const ScriptedServer server([&](const Request& request) {
-    return isProbe(request) ? Reply::file(request, bytes) : Reply::stall();
-  });
-  DownloadInputParams input = segmented(server.url());
-  input.preferences.maxThreads = 15;
-  input.adaptiveThreads = false;
-  Download download(input);
-  download.start(/*speed=*/200);
+  // In the larger segments fewer can be read at once than there are threads, and the others wait
+  // for room meanwhile.
+  constexpr std::uint64_t kMiB = 0x100000;
+  const struct {
+    const char* name;
+    std::uint64_t segmentSize;
+    std::uint64_t threads;
+    bool sendsHead;
+  } rows[] = {
+      {"silence", kSmallSegment, 15, false},
+      {"a head, then silence, in the largest segments", 4 * kMiB, 12, true},
+      {"a head, then silence, in the default segments", 2 * kMiB, 15, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bytes(row.threads * row.segmentSize, 'x');
+    const ScriptedServer server([&](const Request& request) {
+      if (isProbe(request)) return Reply::file(request, bytes);
+      if (!row.sendsHead) return Reply::stall();
+      Reply reply = Reply::file(request, bytes);
+      reply.stallAt = 0;
+      return reply;
+    });
+    DownloadInputParams input = segmented(server.url(), row.segmentSize);
+    input.preferences.maxThreads = row.threads;
+    input.adaptiveThreads = false;
+    Download download(input);
+    download.start(/*speed=*/200);
 
-  EXPECT_EQ(download.finish(), DownloadState::Paused);
-  EXPECT_EQ(download.error().errorCode, DownloadError::Connection);
-  EXPECT_THAT(download.error().message, HasSubstr("Dead connections maximum limit reached."));
+    EXPECT_EQ(download.finish(), DownloadState::Paused);
+    EXPECT_EQ(download.error().errorCode, DownloadError::Connection);
+    EXPECT_THAT(download.error().message, HasSubstr("Dead connections maximum limit reached."));
+  }
 }
 
 }  // namespace

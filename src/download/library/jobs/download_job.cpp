@@ -122,12 +122,19 @@ bool DownloadJob::waitForRoom() {
 }
 
 bool DownloadJob::waitForSegmentRoom(std::uint64_t length) {
-  while (isRunning()) {
-    if (globalData->takeSegmentRoom(length)) return true;
-    globalData->markActivity(threadIndex);
+  if (!isRunning()) return false;
+  if (globalData->takeSegmentRoom(length)) return true;
+
+  // The server has been asked nothing yet. Its silence counts from the request on, and the wait is
+  // no data: the thread stands aside until then, so that the monitor neither cancels it as dead
+  // nor takes it for a connection that lives.
+  globalData->markThreadEnded(threadIndex);
+  do {
     platform::Clock::sleepFor(kReadInterval);
-  }
-  return false;
+    if (!isRunning()) return false;
+  } while (!globalData->takeSegmentRoom(length));
+  globalData->markThreadStarted(threadIndex);
+  return true;
 }
 
 bool DownloadJob::validateSegment() {

@@ -64,8 +64,8 @@ class DownloadJob final : public BaseJob {
   bool waitForNextRead();
   /// Waits while the disk is behind the whole file. False when the job is to leave.
   bool waitForRoom();
-  /// Waits until the segment's buffer has room among the others, and keeps it. False, and nothing
-  /// kept, when the job is to leave.
+  /// Waits until the segment's buffer has room among the others, and keeps it. Meanwhile the thread
+  /// is not counted as reading. False, and nothing kept, when the job is to leave.
   bool waitForSegmentRoom(std::uint64_t length);
   bool validateSegment();
   void countProgress();

@@ -31,7 +31,7 @@ struct ActivityRecord {
   std::int64_t start = 0;
   std::int64_t lastActivity = 0;  ///< 0 until data arrives
   std::int64_t end = 0;
-  bool active = false;
+  bool active = false;  ///< reading, or about to ask the server; not while it waits for room
   std::uint64_t bytesReceived = 0;
 };
 

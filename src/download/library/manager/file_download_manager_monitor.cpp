@@ -104,6 +104,8 @@ void FileDownloadManager::reportStatistics() {
 
 void FileDownloadManager::checkDeadConnections() {
   if (globalData.getPreferences().isSingleStreamFileDownload) return;
+  // A range's response has no time limit of its own, neither for its head nor for its body: a
+  // server that falls silent is ended here alone.
   const std::int64_t now = secondsSinceEpoch();
   for (const auto& [thread, record] : globalData.getActivity()) {
     if (!record.active) continue;
