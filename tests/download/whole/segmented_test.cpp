@@ -6,6 +6,7 @@
 #include "download/whole/download.h"
 #include "support/peers/squid.h"
 
+using namespace std::chrono_literals;
 using namespace support;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -14,6 +15,7 @@ using testing::IsEmpty;
 namespace {
 
 const std::string kTag = "\"one\"";
+constexpr std::uint64_t kMiB = 0x100000;
 
 /// A sound server, except that `answer` replies to what is asked of the second segment.
 ScriptedServer::Script withSecondSegment(const std::string& bytes, std::uint64_t segmentSize,
@@ -291,10 +293,43 @@ TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
   }
 }
 
+// A segment that is being read holds its whole buffer, and its response may hold as much again.
+TEST(Segments, AreReadAtOnceOnlyAsManyAsFitIn24MiB) {
+  const struct {
+    std::uint64_t segmentSize;
+    std::uint64_t threads;
+    std::ptrdiff_t readAtOnce;
+  } rows[] = {{2 * kMiB, 15, 12}, {4 * kMiB, 12, 6}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.segmentSize);
+    const std::string bytes = randomBytes(row.threads * row.segmentSize);
+    ScriptedServer server([&](const Request& request) {
+      Reply reply = Reply::file(request, bytes);
+      if (!isProbe(request)) reply.stallAt = 0;
+      return reply;
+    });
+    DownloadInputParams input = segmented(server.url(), row.segmentSize);
+    input.preferences.maxThreads = row.threads;
+    input.adaptiveThreads = false;
+    Download download(input);
+    download.start();
+
+    const auto ranges = [&] {
+      return std::ranges::count_if(server.requests(),
+                                   [](const Request& request) { return !isProbe(request); });
+    };
+    ASSERT_TRUE(eventually([&] { return ranges() >= row.readAtOnce; }));
+    platform::Clock::sleepFor(1s);  // the time for a hundred tries for room
+    EXPECT_EQ(ranges(), row.readAtOnce);
+
+    server.release();
+    EXPECT_TRUE(download.delivered(bytes));
+  }
+}
+
 TEST(Segments, PauseAfterTooManyDeadConnections) {
   // In the larger segments fewer can be read at once than there are threads, and the others wait
   // for room meanwhile.
-  constexpr std::uint64_t kMiB = 0x100000;
   const struct {
     const char* name;
     std::uint64_t segmentSize;
