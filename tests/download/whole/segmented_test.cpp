@@ -16,6 +16,7 @@ namespace {
 
 const std::string kTag = "\"one\"";
 constexpr std::uint64_t kMiB = 0x100000;
+constexpr std::string_view kCancelLine = "Canceling the job for thread";
 
 /// A sound server, except that `answer` replies to what is asked of the second segment.
 ScriptedServer::Script withSecondSegment(const std::string& bytes, std::uint64_t segmentSize,
@@ -285,7 +286,7 @@ TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
     download.start(/*speed=*/100);
 
     EXPECT_TRUE(download.delivered(bytes));
-    EXPECT_THAT(downloadLogText(), HasSubstr("Canceling the job for thread"));
+    EXPECT_THAT(downloadLogText(), HasSubstr(kCancelLine));
     // The bytes before the silence are kept, once the length has promised the rest.
     EXPECT_TRUE(std::ranges::any_of(server.requests(), [](const Request& request) {
       return request.range() == ByteRange{kSmallSegment + 1000, 2 * kSmallSegment - 1};
@@ -325,6 +326,27 @@ TEST(Segments, AreReadAtOnceOnlyAsManyAsFitIn24MiB) {
     server.release();
     EXPECT_TRUE(download.delivered(bytes));
   }
+}
+
+// Six of the twelve segments are read at once, each for longer than a silence that ends a
+// connection, and the others wait for room meanwhile.
+TEST(Segments, AreNotCancelledWhileTheyWaitForRoom) {
+  constexpr std::uint64_t kSegment = 4 * kMiB;
+  Nginx nginx = trustedNginx({.bytesPerSecond = kMiB});
+  const std::string bytes = randomBytes(12 * kSegment);
+  DownloadInputParams input = segmented(nginx.serve("asset", bytes), kSegment);
+  input.preferences.maxThreads = 12;
+  input.adaptiveThreads = false;
+  Download download(input);
+  download.start(/*speed=*/50);
+
+  EXPECT_TRUE(download.delivered(bytes));
+  const std::string log = downloadLogText();
+  std::size_t cancels = 0;
+  for (auto at = log.find(kCancelLine); at != log.npos; at = log.find(kCancelLine, at + 1)) {
+    ++cancels;
+  }
+  EXPECT_EQ(cancels, 0U);
 }
 
 TEST(Segments, PauseAfterTooManyDeadConnections) {
