@@ -104,8 +104,8 @@ void FileDownloadManager::reportStatistics() {
 
 void FileDownloadManager::checkDeadConnections() {
   if (globalData.getPreferences().isSingleStreamFileDownload) return;
-  // A range's response has no time limit of its own, neither for its head nor for its body: a
-  // server that falls silent is ended here alone.
+  // Apart from the answer to a proxy's challenge, a range's response is awaited without a time
+  // limit, its head as well as its body: a server that falls silent is ended here.
   const std::int64_t now = secondsSinceEpoch();
   for (const auto& [thread, record] : globalData.getActivity()) {
     if (!record.active) continue;
