@@ -1,6 +1,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "download/download_log.h"
 #include "download/whole/download.h"
@@ -25,6 +26,14 @@ ScriptedServer::Script withSecondSegment(const std::string& bytes, std::uint64_t
     const bool second = !isProbe(request) && request.range()->first / segmentSize == 1;
     return second ? answer(*request.range()) : Reply::file(request, bytes, kTag);
   };
+}
+
+std::size_t countOf(std::string_view line, std::string_view text) {
+  std::size_t count = 0;
+  for (auto at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 Reply withField(Reply reply, const std::string& name, const std::string& value) {
@@ -341,12 +350,7 @@ TEST(Segments, AreNotCancelledWhileTheyWaitForRoom) {
   download.start(/*speed=*/50);
 
   EXPECT_TRUE(download.delivered(bytes));
-  const std::string log = downloadLogText();
-  std::size_t cancels = 0;
-  for (auto at = log.find(kCancelLine); at != log.npos; at = log.find(kCancelLine, at + 1)) {
-    ++cancels;
-  }
-  EXPECT_EQ(cancels, 0U);
+  EXPECT_EQ(countOf(kCancelLine, downloadLogText()), 0U);
 }
 
 TEST(Segments, PauseAfterTooManyDeadConnections) {
@@ -362,6 +366,7 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
       {"a head, then silence, in the largest segments", 4 * kMiB, 12, true},
       {"a head, then silence, in the default segments", 2 * kMiB, 15, true},
   };
+  std::size_t earlierCancels = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string bytes(row.threads * row.segmentSize, 'x');
@@ -378,9 +383,19 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
     Download download(input);
     download.start(/*speed=*/200);
 
-    EXPECT_EQ(download.finish(), DownloadState::Paused);
+    const auto cancels = [&] { return countOf(kCancelLine, downloadLogText()) - earlierCancels; };
+    // 101 cancels without data in between pause the download, and one check cancels no more than
+    // one job of each thread.
+    const std::size_t mostCancels = 100 + row.threads;
+
+    ASSERT_TRUE(eventually([&] {
+      return download.status().state != DownloadState::Running || cancels() > mostCancels;
+    }));
+    EXPECT_EQ(download.status().state, DownloadState::Paused) << cancels() << " idle cancels";
+    EXPECT_LE(cancels(), mostCancels);
     EXPECT_EQ(download.error().errorCode, DownloadError::Connection);
     EXPECT_THAT(download.error().message, HasSubstr("Dead connections maximum limit reached."));
+    earlierCancels += cancels();
   }
 }
 
