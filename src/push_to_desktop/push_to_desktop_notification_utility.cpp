@@ -32,6 +32,11 @@ std::string dataAsJson(const std::string& xml) {
   return Json::FastWriter().write(document.get("data", ""));
 }
 
+bool hasProcessingStopped() {
+  const auto* module = PushToDesktopManager::find();
+  return module && module->stopToken().stop_requested();
+}
+
 }  // namespace
 
 PushToDesktopNotificationUtility::PushToDesktopNotificationUtility(
@@ -81,7 +86,13 @@ std::optional<PushToDesktopNotificationUtility::Outgoing>
 PushToDesktopNotificationUtility::decideUpdate(const ResponseDetails& details) {
   if (responseNotificationId.empty()) {
     setCurrentResponseDetails(details);
-    kLog.error("No notificationId present to update the notification so ignoring it.");
+    // After a sign-out no answer to the post is awaited: the update is not missing its id, it has
+    // no session left to go to.
+    if (hasProcessingStopped()) {
+      kLog.info("The update %s %s was broken off", details.stage, details.status);
+    } else {
+      kLog.error("No notificationId present to update the notification so ignoring it.");
+    }
     return std::nullopt;
   }
   Outgoing update{.serverId = responseNotificationId,

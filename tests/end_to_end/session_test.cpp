@@ -296,10 +296,12 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
     host::Push push = {};
     bool isOffline = false;
     bool hasClosedThePush = false;
+    bool isPostAnswered = true;
   } cases[] = {
       {"GetNotifications"},
       {"PostNotifications"},
       {"GetProxyCredentials"},
+      {"GetProxyCredentials", "", {}, false, false, /*isPostAnswered=*/false},
       {"UpdateNotifications", "DOWNLOADING_ASSET"},
       {"GetUserProfileXml"},  // for the access token
       {"getKRDClientID"},
@@ -311,6 +313,8 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
       {"IsPanelHidden", "", {}, false, /*hasClosedThePush=*/true},
       {"vexo.analytics.wbl.sendEvent", "", {}, false, /*hasClosedThePush=*/true},
       {"ShowTrayNotification", "Error_Download", {.uri = "/status/404"}},
+      // The post unanswered, so that the error's report after the tray is held back.
+      {"ShowTrayNotification", "Error_Download", {.uri = "/status/404"}, false, false, false},
       {"UpdateNotifications", "GENERIC_ERROR", {.uri = "/status/404"}},
       {"IsOnline", "", {.uri = "/status/500"}},
       {"ShowAlert", "", {.uri = "/status/500"}, /*isOffline=*/true},
@@ -318,10 +322,12 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
       {"ShowTrayNotification", "Error_Launch", {.product = "NONE"}},
   };
   std::chrono::steady_clock::duration longest{};
-  for (int count = 0;
-       const auto& [request, payloadPart, push, isOffline, hasClosedThePush] : cases) {
-    SCOPED_TRACE(request + " " + payloadPart);
+  for (int count = 0; const auto& [request, payloadPart, push, isOffline, hasClosedThePush,
+                                   isPostAnswered] : cases) {
+    SCOPED_TRACE(request + " " + payloadPart + " " + push.product +
+                 (isPostAnswered ? "" : " post unanswered"));
     host.setReply("IsOnline", isOffline ? "false" : "true");
+    desktop.answerPosts(isPostAnswered);
     const std::string id = std::to_string(++count);
     std::optional<SignOutInside> signOut;
     if (request == "GetNotifications") signOut.emplace(host, request);

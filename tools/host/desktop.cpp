@@ -139,6 +139,7 @@ std::string Desktop::describeProduct(const Request& request) const {
 
 void Desktop::takePost(const Request& request) {
   reports.add(reportIn(notificationIn(request)));
+  if (!answersPosts) return;
 
   const std::string pushId = xml::textOf(request.xmlData, "requestContext");
   const std::string posted =

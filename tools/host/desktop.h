@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -81,6 +82,10 @@ class Desktop {
   /// Waits until the module has marked the push expired. False when time runs out.
   bool waitUntilHandled(const std::string& pushId) const;
 
+  /// Whether the service answers each post with the id that it gives the feedback. It does until
+  /// told otherwise.
+  void answerPosts(bool answers) { answersPosts = answers; }
+
   /// The module holds reports back until the service has answered its first one, and then sends
   /// only the latest. This desktop answers at once, so that all of them arrive.
   Journal<Report> reports;
@@ -93,6 +98,7 @@ class Desktop {
   void takeUpdate(const Request& request);
 
   StandInHost& host;
+  std::atomic<bool> answersPosts = true;
   mutable std::mutex productsLock;
   std::multimap<std::string, Installation> products;  // guarded by productsLock
 };
