@@ -148,6 +148,12 @@ bool P2DOpenAsset::launchAsset(const std::string& assetPath, P2DNotificationTarg
                                bool& retry, Asset_Launch::ErrorInfo& error) {
   retry = false;
   const std::string reply = askForProductInfo(target.identifier);
+  // The host may have signed out from inside the lookup. Whatever its answer says then, it is no
+  // failure of the launch.
+  if (processingStop().stop_requested()) {
+    kLog.info("P2DOpenAsset::launchAsset : the launch of %s was broken off", target.identifier);
+    return false;
+  }
   XMLParser document;
   if (!document.initWithXMLString(reply)) {
     error.code = ErrorCode::NoProductInfo;

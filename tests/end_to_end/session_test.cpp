@@ -290,6 +290,10 @@ TEST_F(Session, SignOutFromInsideTheSignInStartsNothing) {
 }
 
 TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) {
+  // Products that the apps panel knows and cannot start: one without a name or a launch path, one
+  // without a launch path.
+  desktop.install("NAMELESS", {.displayName = ""});
+  desktop.install("UNINSTALLED", {});
   const struct {
     std::string request;
     std::string payloadPart;
@@ -308,6 +312,9 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
       {"UpdateNotifications", "DOWNLOAD_COMPLETE"},
       {"UpdateNotifications", "PROCESSING_ASSET"},
       {"GetProductInfo"},
+      {"GetProductInfo", "", {.product = "NONE"}},
+      {"GetProductInfo", "", {.product = "NAMELESS"}},
+      {"GetProductInfo", "", {.product = "UNINSTALLED"}},
       {"UpdateNotifications", "LAUNCH_COMPLETE"},
       {"UpdateNotifications", "EXPIRED", {}, false, /*hasClosedThePush=*/true},
       {"IsPanelHidden", "", {}, false, /*hasClosedThePush=*/true},
