@@ -11,6 +11,7 @@ using host::xml::leaf;
 using host::xml::textOf;
 using support::flattened;
 using support::Texts;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -98,6 +99,8 @@ TEST_F(Delivery, HoldsBackTheLatestReportUntilTheServiceHasNamedThePost) {
   signIn();
 
   carryOut({});
+  EXPECT_THAT(errorsLogged(),
+              Contains("No notificationId present to update the notification so ignoring it."));
   EXPECT_EQ(respond("push-1", ""), "Success");
   EXPECT_EQ(respond("unknown", "feedback-0"), "Success");
   EXPECT_EQ(respond("push-1", "feedback-1"), "Success");

@@ -75,6 +75,7 @@ TEST_F(Launch, TellsTheUserAndTheSenderWhyItFailed) {
     EXPECT_EQ(lastReportOn(id), "PROCESSING_ASSET ERROR" + error);
     EXPECT_THAT(takeTrayMessages(), ElementsAre(trayMessage));
   }
+  EXPECT_THAT(errorsLogged(), Contains("P2DOpenAsset::launchAsset : Invalid input : VIEW"));
 }
 
 TEST_F(Launch, KeepsTheSendersMarkupOutOfItsRequests) {

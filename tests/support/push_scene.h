@@ -17,6 +17,7 @@
 #include "support/peers/scripted_server.h"
 #include "support/peers/squid.h"
 #include "support/sandbox.h"
+#include "utility/logging/log_level.h"
 #include "utility/strings/string_utils.h"
 
 namespace support {
@@ -71,6 +72,15 @@ class PushScene {
   std::string lastReportOn(const std::string& pushId) const {
     const Texts reports = reportsOn(pushId);
     return reports.empty() ? "" : reports.back();
+  }
+
+  /// The texts that the module has logged as errors.
+  Texts errorsLogged() const {
+    Texts texts;
+    for (const host::LogLine& line : host.logLines.all()) {
+      if (line.level == static_cast<int>(tavo::Log_Level::Error)) texts.push_back(line.text);
+    }
+    return texts;
   }
 
   /// The messages since the last call.
