@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using host::xml::branch;
 using host::xml::leaf;
 using support::eventually;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -56,6 +57,7 @@ bool returnsInTime(const auto& call) {
   return call.wait_for(kPatience) == std::future_status::ready;
 }
 
+constexpr int kInfoLevel = 30;
 constexpr int kErrorLevel = 50;
 
 /// A sign-out that the host makes from inside one of the module's requests, and what followed it.
@@ -102,14 +104,17 @@ class SignOutInside {
     return names;
   }
 
-  support::Texts errorsLoggedAfter() const {
+  /// What came after it at `level` or above.
+  support::Texts linesLoggedAfter(int level) const {
     support::Texts texts;
     const auto lines = host.logLines.all();
     for (auto line = lines.begin() + linesBefore; line != lines.end(); ++line) {
-      if (line->level >= kErrorLevel) texts.push_back(line->text);
+      if (line->level >= level) texts.push_back(line->text);
     }
     return texts;
   }
+
+  support::Texts errorsLoggedAfter() const { return linesLoggedAfter(kErrorLevel); }
 
   std::chrono::steady_clock::duration took{};
 
@@ -301,27 +306,40 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
     bool isOffline = false;
     bool hasClosedThePush = false;
     bool isPostAnswered = true;
+    std::string brokenOff;  ///< the line that tells of the stop where a failure would be told
   } cases[] = {
       {"GetNotifications"},
       {"PostNotifications"},
       {"GetProxyCredentials"},
-      {"GetProxyCredentials", "", {}, false, false, /*isPostAnswered=*/false},
+      {.request = "GetProxyCredentials",
+       .isPostAnswered = false,
+       .brokenOff = "The update DOWNLOADING_ASSET INPROGRESS was broken off"},
       {"UpdateNotifications", "DOWNLOADING_ASSET"},
       {"GetUserProfileXml"},  // for the access token
       {"getKRDClientID"},
       {"UpdateNotifications", "DOWNLOAD_COMPLETE"},
       {"UpdateNotifications", "PROCESSING_ASSET"},
       {"GetProductInfo"},
-      {"GetProductInfo", "", {.product = "NONE"}},
-      {"GetProductInfo", "", {.product = "NAMELESS"}},
-      {"GetProductInfo", "", {.product = "UNINSTALLED"}},
+      {.request = "GetProductInfo",
+       .push = {.product = "NONE"},
+       .brokenOff = "P2DOpenAsset::launchAsset : the launch of NONE was broken off"},
+      {.request = "GetProductInfo",
+       .push = {.product = "NAMELESS"},
+       .brokenOff = "P2DOpenAsset::launchAsset : the launch of NAMELESS was broken off"},
+      {.request = "GetProductInfo",
+       .push = {.product = "UNINSTALLED"},
+       .brokenOff = "P2DOpenAsset::launchAsset : the launch of UNINSTALLED was broken off"},
       {"UpdateNotifications", "LAUNCH_COMPLETE"},
       {"UpdateNotifications", "EXPIRED", {}, false, /*hasClosedThePush=*/true},
       {"IsPanelHidden", "", {}, false, /*hasClosedThePush=*/true},
       {"vexo.analytics.wbl.sendEvent", "", {}, false, /*hasClosedThePush=*/true},
       {"ShowTrayNotification", "Error_Download", {.uri = "/status/404"}},
       // The post unanswered, so that the error's report after the tray is held back.
-      {"ShowTrayNotification", "Error_Download", {.uri = "/status/404"}, false, false, false},
+      {.request = "ShowTrayNotification",
+       .payloadPart = "Error_Download",
+       .push = {.uri = "/status/404"},
+       .isPostAnswered = false,
+       .brokenOff = "The update DOWNLOADING_ASSET ERROR was broken off"},
       {"UpdateNotifications", "GENERIC_ERROR", {.uri = "/status/404"}},
       {"IsOnline", "", {.uri = "/status/500"}},
       {"ShowAlert", "", {.uri = "/status/500"}, /*isOffline=*/true},
@@ -330,7 +348,7 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
   };
   std::chrono::steady_clock::duration longest{};
   for (int count = 0; const auto& [request, payloadPart, push, isOffline, hasClosedThePush,
-                                   isPostAnswered] : cases) {
+                                   isPostAnswered, brokenOff] : cases) {
     SCOPED_TRACE(request + " " + payloadPart + " " + push.product +
                  (isPostAnswered ? "" : " post unanswered"));
     host.setReply("IsOnline", isOffline ? "false" : "true");
@@ -352,6 +370,9 @@ TEST_F(Session, SignOutFromInsideAnyRequestOfTheWorkerReturnsAndEndsTheSession) 
     EXPECT_LT(signOut->took, kPatience);
     EXPECT_THAT(signOut->requestsAfter(), IsEmpty());
     EXPECT_THAT(signOut->errorsLoggedAfter(), IsEmpty());
+    if (!brokenOff.empty()) {
+      EXPECT_THAT(signOut->linesLoggedAfter(kInfoLevel), Contains(brokenOff));
+    }
     EXPECT_THAT(desktop.expiredPushIds.take(), SizeIs(hasClosedThePush ? 1 : 0));
     host.requests.take();
   }
