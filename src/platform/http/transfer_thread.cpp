@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "platform/http/curl_connection.h"
+#include "platform/library_thread.h"
 
 namespace platform {
 namespace {
@@ -34,6 +35,7 @@ void TransferThread::start(std::unique_ptr<Transfer> transfer) {
 }
 
 void TransferThread::work(const std::stop_token& stop, const TrustStore& trust) {
+  LibraryThread::markCalling();
   blockSignals();
   CurlConnection connection(trust);
   while (const auto transfer = awaitTransfer(stop)) {

@@ -8,6 +8,7 @@
 
 #include "download/library/download_logger.h"
 #include "platform/error_numbers.h"
+#include "platform/library_thread.h"
 #include "utility/scope_exit.h"
 
 namespace {
@@ -156,7 +157,10 @@ bool FileDownloadManager::startMonitorThread() {
   globalData.setState(DownloadState::Running);
   downloadLog::trace("starting the mac thread");
   try {
-    monitorThread = std::jthread([this](const std::stop_token& stop) { runThisThread(stop); });
+    monitorThread = std::jthread([this](const std::stop_token& stop) {
+      platform::LibraryThread::markCalling();
+      runThisThread(stop);
+    });
     return true;
   } catch (const std::system_error& error) {
     downloadLog::error("failed to create the file download thread. Fatal Error. %d",
