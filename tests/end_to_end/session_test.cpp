@@ -667,4 +667,92 @@ TEST_F(Session, SignOutOnTheWorkersThreadAsTheSignInStartsLeavesTheUserSignedOut
   host.setReply("getKRDClientID", host::Desktop::kClientId);
 }
 
+/// A call that the host must not make from inside a request, made on the thread that sends it.
+struct CallInside {
+  std::string name;
+  /// "GetProxyCredentials" comes from the worker, "GetNotifications" from the fetch.
+  std::string request;
+  std::string call;  // "finalize", "initialize" or "SignInComplete"
+  bool signsOutFirst = false;
+};
+
+class CallInsideARequest : public Session, public testing::WithParamInterface<CallInside> {
+ protected:
+  /// What the call returned, as text.
+  std::future<std::string> callInside(const CallInside& row) {
+    auto result = std::make_shared<std::promise<std::string>>();
+    auto future = result->get_future();
+    auto hasBegun = std::make_shared<std::atomic<bool>>(false);
+    host.setWatcher([this, row, result, hasBegun](const host::Request& request) {
+      if (request.message != row.request || hasBegun->exchange(true)) return;
+      if (row.signsOutFirst) host.deliverOnThisThread("SignedOut");
+      linesBefore = host.logLines.all().size();
+      if (row.call == "finalize") {
+        result->set_value(std::to_string(host.finalizeOnThisThread()));
+      } else if (row.call == "initialize") {
+        // Callbacks that would silence the module, had it taken them.
+        const InitializationStructure none{};
+        result->set_value(
+            std::to_string(host.initializeOnThisThread(host::StandInHost::kStartUpXml, none)));
+      } else {
+        result->set_value(host.deliverOnThisThread(row.call));
+      }
+    });
+    return future;
+  }
+
+  support::Texts errorsLoggedAfterTheCall() const {
+    support::Texts texts;
+    const auto lines = host.logLines.all();
+    for (auto line = lines.begin() + linesBefore; line != lines.end(); ++line) {
+      if (line->level >= kErrorLevel) texts.push_back(line->text);
+    }
+    return texts;
+  }
+
+  std::atomic<std::size_t> linesBefore = 0;
+};
+
+TEST_P(CallInsideARequest, IsRefusedOnAThreadOfTheModuleAndChangesNothing) {
+  const CallInside& row = GetParam();
+  const auto threads = entriesOf("/proc/self/task");
+  auto result = callInside(row);
+  signIn();
+  if (row.request == "GetProxyCredentials") desktop.send(host::Push{.id = "in hand"});
+
+  ASSERT_EQ(result.wait_for(kPatience), std::future_status::ready) << "The call never returned.";
+  host.setWatcher(nullptr);
+  const std::string refusal =
+      row.call == "SignInComplete" ? "Failure" : std::to_string(kRefusedOnModuleThread);
+  EXPECT_EQ(result.get(), refusal);
+  EXPECT_THAT(errorsLoggedAfterTheCall(), ElementsAre(testing::HasSubstr(row.call)));
+  if (row.signsOutFirst) {
+    EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
+    signIn();
+  } else if (row.request == "GetProxyCredentials") {
+    ASSERT_TRUE(desktop.waitUntilHandled("in hand"));
+    EXPECT_EQ(lastReportOn("in hand"), kLaunched);
+  }
+  carryOut({.id = "after the call"});
+  EXPECT_EQ(lastReportOn("after the call"), kLaunched);
+  EXPECT_THAT(exceptionsLogged(), IsEmpty());
+
+  EXPECT_EQ(host.finalize(), 0);
+  EXPECT_TRUE(eventually([&] { return entriesOf("/proc/self/task") == threads; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CallInsideARequest,
+    testing::Values(CallInside{"FinalizeOnTheWorker", "GetProxyCredentials", "finalize"},
+                    CallInside{"FinalizeOnTheFetch", "GetNotifications", "finalize"},
+                    CallInside{"InitializeOnTheWorker", "GetProxyCredentials", "initialize"},
+                    CallInside{"InitializeOnTheFetch", "GetNotifications", "initialize"},
+                    CallInside{"SignInOnTheWorker", "GetProxyCredentials", "SignInComplete"},
+                    CallInside{"SignInOnTheFetch", "GetNotifications", "SignInComplete"},
+                    CallInside{"SignInAfterASignOutOnTheWorker", "GetProxyCredentials",
+                               "SignInComplete", /*signsOutFirst=*/true},
+                    CallInside{"SignInAfterASignOutOnTheFetch", "GetNotifications",
+                               "SignInComplete", /*signsOutFirst=*/true}),
+    [](const testing::TestParamInfo<CallInside>& row) { return row.param.name; });
+
 }  // namespace

@@ -96,6 +96,15 @@ std::string StandInHost::deliverOnThisThread(const std::string& message,
   return callModule(message, xmlData);
 }
 
+int StandInHost::initializeOnThisThread(const std::string& startUpXml,
+                                        InitializationStructure record) const {
+  return entryPoints.initialize(startUpXml.c_str(), &record);
+}
+
+int StandInHost::finalizeOnThisThread() const {
+  return entryPoints.finalize("");
+}
+
 std::string StandInHost::callModule(const std::string& message, const std::string& xmlData) const {
   const MessageStruct record{.structVersion = kMessageStructVersion,
                              .targetType = "Applet",

@@ -91,6 +91,11 @@ class StandInHost {
   /// module's requests: a responder may use it.
   std::string deliverOnThisThread(const std::string& message,
                                   const std::string& xmlData = "") const;
+  /// Likewise, though a host must not make these calls from inside a request. Neither changes
+  /// whether the stand-in finalizes the module at its end.
+  int initializeOnThisThread(const std::string& startUpXml = kStartUpXml,
+                             InitializationStructure record = callbacks()) const;
+  int finalizeOnThisThread() const;
 
   // Replies, by the name of the request. Each replaces the one before.
 
