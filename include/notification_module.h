@@ -4,11 +4,11 @@
  * and calls `finalize` before it unloads the library. It makes these calls one at a time, with one
  * exception: from inside a request of the module, on the thread of that request, it may sign out
  * ("SignedOut" or "SigningOut"), even while a call on its own thread is in progress. A sign-out
- * that overlaps "SignInComplete" leaves the user signed out. From inside a request it may not sign
- * in or call `initialize` or `finalize`: on a thread of the module these change nothing, log an
- * error and fail at once, "SignInComplete" with "Failure" and the two functions with
- * `kRefusedOnModuleThread`. The module calls back from the host's thread and from threads of its
- * own, several at once.
+ * that overlaps "SignInComplete" leaves the user signed out. From inside a callback (a request,
+ * the release of its reply or a log line) it may not sign in or call `initialize` or `finalize`: on
+ * any thread, these change nothing, log an error and fail at once, "SignInComplete" with "Failure"
+ * and the two functions with `kRefusedInsideACallback`. The module calls back from the host's
+ * thread and from threads of its own, several at once.
  *
  * Every text is UTF-8 and ends in NUL. No function here throws. */
 #pragma once
@@ -27,9 +27,9 @@ extern "C" {
 /* The newest layout of `MessageStruct`, which is the one that the module writes. */
 enum { kMessageStructVersion = 3 };
 
-/* What `initialize` and `finalize` return when they are called on a thread of the module, from
- * inside one of its requests. They have done nothing. */
-enum { kRefusedOnModuleThread = -1 };
+/* What `initialize` and `finalize` return when the host calls them from inside one of its
+ * callbacks, on any thread. They have done nothing. */
+enum { kRefusedInsideACallback = -1 };
 
 /* A message, in either direction. The record and its texts belong to the sender and are valid
  * during the call only. A record of an older version may end after that version's last field. */
@@ -85,7 +85,7 @@ typedef struct InitializationStructure {
 /* Starts the module. `initXml` gives its identity in the elements appletID, appletVersion,
  * appletInstanceID, appletDIR and isHighDPI of an element CommandLineArguments. A module that is
  * running already only takes the new callbacks. With a null argument nothing happens. Returns 0,
- * or `kRefusedOnModuleThread`. */
+ * or `kRefusedInsideACallback`. */
 NOTIFICATION_MODULE_EXPORT int initialize(const char* initXml, InitializationStructure* host);
 
 /* Handles one message and returns the reply, which is never null: "Success" or "Failure" from a
@@ -97,7 +97,7 @@ NOTIFICATION_MODULE_EXPORT const char* processMessage(const MessageStruct* messa
 
 /* Stops the module and waits for its threads, which break off the download in hand rather than wait
  * for the network. Afterwards the host may unload the library or call `initialize` again. `xml` is
- * only logged, but when it is null nothing happens. Returns 0, or `kRefusedOnModuleThread`. */
+ * only logged, but when it is null nothing happens. Returns 0, or `kRefusedInsideACallback`. */
 NOTIFICATION_MODULE_EXPORT int finalize(const char* xml);
 
 #ifdef __cplusplus

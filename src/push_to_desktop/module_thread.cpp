@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "module/frame/run_guarded.h"
-#include "platform/library_thread.h"
 
 namespace p2d {
 
@@ -12,7 +11,6 @@ bool ModuleThread::start(std::function<void()> body) {
   if (isHeld()) return true;
   try {
     thread = std::jthread([this, body = std::move(body)] {
-      platform::LibraryThread::markCalling();
       id = std::this_thread::get_id();
       runGuarded("a thread of Push To Desktop", body);
     });

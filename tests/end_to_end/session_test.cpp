@@ -10,9 +10,9 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -543,13 +543,17 @@ class Gate {
   std::shared_future<void> opened = opener.get_future().share();
 };
 
-/// Runs `onStart` on the host's thread as the start of processing logs its first line, after the
-/// sign-in has asked for the profile. The callback carries no context, hence one at a time.
-std::atomic<const std::function<void()>*> onStart = nullptr;
+/// Runs `run` on the thread that logs `line`, the first time that the module logs it, before the
+/// host takes the line. The callback carries no context, hence one at a time.
+struct LogHook {
+  std::string line;
+  std::function<void()> run;
+};
+std::atomic<const LogHook*> logHook = nullptr;
 
-[[gnu::format(printf, 6, 7)]] void logHoldingTheStart(int level, const char* module,
-                                                      const char* component, const char* tagA,
-                                                      const char* tagB, const char* format, ...) {
+[[gnu::format(printf, 6, 7)]] void logRunningTheHook(int level, const char* module,
+                                                     const char* component, const char* tagA,
+                                                     const char* tagB, const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
   std::va_list measured;
@@ -558,8 +562,9 @@ std::atomic<const std::function<void()>*> onStart = nullptr;
   va_end(measured);
   std::vsnprintf(text.data(), text.size(), format, arguments);
   va_end(arguments);
-  if (std::string_view(text.data()) == "PushToDesktopManager::startProcessing") {
-    if (const auto* run = onStart.exchange(nullptr)) (*run)();
+  const LogHook* hook = logHook;
+  if (hook && hook->line == text.data() && logHook.compare_exchange_strong(hook, nullptr)) {
+    hook->run();
   }
   host::StandInHost::callbacks().hostLogMessage(level, module, component, tagA, tagB, "%s",
                                                 text.data());
@@ -642,7 +647,7 @@ TEST_F(Session, SignOutOnTheWorkersThreadAsTheSignInStartsLeavesTheUserSignedOut
   // Between the sign-in's request for the profile and the start of processing.
   host.finalize();
   InitializationStructure callbacks = host::StandInHost::callbacks();
-  callbacks.hostLogMessage = &logHoldingTheStart;
+  callbacks.hostLogMessage = &logRunningTheHook;
   host.initialize(host::StandInHost::kStartUpXml, callbacks);
   Gate letGo;
   Gate signedOut;
@@ -655,11 +660,12 @@ TEST_F(Session, SignOutOnTheWorkersThreadAsTheSignInStartsLeavesTheUserSignedOut
   signIn();
   desktop.send(host::Push{.id = "in hand"});
   ASSERT_TRUE(host.waitForRequest("getKRDClientID"));
-  const std::function<void()> signOutFirst = [&] {
-    letGo.open();
-    signedOut.pass();
-  };
-  onStart = &signOutFirst;
+  // As the start of processing logs its first line, after the sign-in has asked for the profile.
+  const LogHook signOutFirst{"PushToDesktopManager::startProcessing", [&] {
+                               letGo.open();
+                               signedOut.pass();
+                             }};
+  logHook = &signOutFirst;
 
   ASSERT_TRUE(returnsInTime(host.post("SignInComplete")));
   EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
@@ -667,24 +673,31 @@ TEST_F(Session, SignOutOnTheWorkersThreadAsTheSignInStartsLeavesTheUserSignedOut
   host.setReply("getKRDClientID", host::Desktop::kClientId);
 }
 
-/// A call that the host must not make from inside a request, made on the thread that sends it.
+/// A call that the host must not make from inside a callback of the module, made on the thread of
+/// that callback.
 struct CallInside {
   std::string name;
-  /// "GetProxyCredentials" comes from the worker, "GetNotifications" from the fetch.
+  /// The first request of this name. "GetProxyCredentials" comes from the worker,
+  /// "GetNotifications" from the fetch, and "GetUserProfileXml" from the sign-in on the host's
+  /// thread.
   std::string request;
   std::string call;  // "finalize", "initialize" or "SignInComplete"
   bool signsOutFirst = false;
+  /// In place of a request: the first log line of this text.
+  std::string logLine;
+
+  friend void PrintTo(const CallInside& row, std::ostream* out) { *out << row.name; }
 };
 
-class CallInsideARequest : public Session, public testing::WithParamInterface<CallInside> {
+class CallInsideACallback : public Session, public testing::WithParamInterface<CallInside> {
  protected:
+  ~CallInsideACallback() override { logHook = nullptr; }
+
   /// What the call returned, as text.
   std::future<std::string> callInside(const CallInside& row) {
     auto result = std::make_shared<std::promise<std::string>>();
     auto future = result->get_future();
-    auto hasBegun = std::make_shared<std::atomic<bool>>(false);
-    host.setWatcher([this, row, result, hasBegun](const host::Request& request) {
-      if (request.message != row.request || hasBegun->exchange(true)) return;
+    const auto callNow = [this, row, result] {
       if (row.signsOutFirst) host.deliverOnThisThread("SignedOut");
       linesBefore = host.logLines.all().size();
       if (row.call == "finalize") {
@@ -697,6 +710,19 @@ class CallInsideARequest : public Session, public testing::WithParamInterface<Ca
       } else {
         result->set_value(host.deliverOnThisThread(row.call));
       }
+    };
+    if (!row.logLine.empty()) {
+      host.finalize();
+      InitializationStructure callbacks = host::StandInHost::callbacks();
+      callbacks.hostLogMessage = &logRunningTheHook;
+      host.initialize(host::StandInHost::kStartUpXml, callbacks);
+      hook = {row.logLine, callNow};
+      logHook = &hook;
+      return future;
+    }
+    auto hasBegun = std::make_shared<std::atomic<bool>>(false);
+    host.setWatcher([row, callNow, hasBegun](const host::Request& request) {
+      if (request.message == row.request && !hasBegun->exchange(true)) callNow();
     });
     return future;
   }
@@ -711,9 +737,10 @@ class CallInsideARequest : public Session, public testing::WithParamInterface<Ca
   }
 
   std::atomic<std::size_t> linesBefore = 0;
+  LogHook hook;
 };
 
-TEST_P(CallInsideARequest, IsRefusedOnAThreadOfTheModuleAndChangesNothing) {
+TEST_P(CallInsideACallback, IsRefusedOnAnyThreadAndChangesNothing) {
   const CallInside& row = GetParam();
   const auto threads = entriesOf("/proc/self/task");
   auto result = callInside(row);
@@ -723,7 +750,7 @@ TEST_P(CallInsideARequest, IsRefusedOnAThreadOfTheModuleAndChangesNothing) {
   ASSERT_EQ(result.wait_for(kPatience), std::future_status::ready) << "The call never returned.";
   host.setWatcher(nullptr);
   const std::string refusal =
-      row.call == "SignInComplete" ? "Failure" : std::to_string(kRefusedOnModuleThread);
+      row.call == "SignInComplete" ? "Failure" : std::to_string(kRefusedInsideACallback);
   EXPECT_EQ(result.get(), refusal);
   EXPECT_THAT(errorsLoggedAfterTheCall(), ElementsAre(testing::HasSubstr(row.call)));
   if (row.signsOutFirst) {
@@ -742,17 +769,26 @@ TEST_P(CallInsideARequest, IsRefusedOnAThreadOfTheModuleAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CallInsideARequest,
-    testing::Values(CallInside{"FinalizeOnTheWorker", "GetProxyCredentials", "finalize"},
-                    CallInside{"FinalizeOnTheFetch", "GetNotifications", "finalize"},
-                    CallInside{"InitializeOnTheWorker", "GetProxyCredentials", "initialize"},
-                    CallInside{"InitializeOnTheFetch", "GetNotifications", "initialize"},
-                    CallInside{"SignInOnTheWorker", "GetProxyCredentials", "SignInComplete"},
-                    CallInside{"SignInOnTheFetch", "GetNotifications", "SignInComplete"},
-                    CallInside{"SignInAfterASignOutOnTheWorker", "GetProxyCredentials",
-                               "SignInComplete", /*signsOutFirst=*/true},
-                    CallInside{"SignInAfterASignOutOnTheFetch", "GetNotifications",
-                               "SignInComplete", /*signsOutFirst=*/true}),
+    , CallInsideACallback,
+    testing::Values(
+        CallInside{"FinalizeOnTheWorker", "GetProxyCredentials", "finalize"},
+        CallInside{"FinalizeOnTheFetch", "GetNotifications", "finalize"},
+        CallInside{"FinalizeOnTheHostsThread", "GetUserProfileXml", "finalize"},
+        CallInside{.name = "FinalizeInsideALogLine",
+                   .call = "finalize",
+                   .logLine = "Received signin complete event for NotificationManager..."},
+        CallInside{"InitializeOnTheWorker", "GetProxyCredentials", "initialize"},
+        CallInside{"InitializeOnTheFetch", "GetNotifications", "initialize"},
+        CallInside{"InitializeOnTheHostsThread", "GetUserProfileXml", "initialize"},
+        CallInside{"SignInOnTheWorker", "GetProxyCredentials", "SignInComplete"},
+        CallInside{"SignInOnTheFetch", "GetNotifications", "SignInComplete"},
+        CallInside{"SignInOnTheHostsThread", "GetUserProfileXml", "SignInComplete"},
+        CallInside{"SignInAfterASignOutOnTheWorker", "GetProxyCredentials", "SignInComplete",
+                   /*signsOutFirst=*/true},
+        CallInside{"SignInAfterASignOutOnTheFetch", "GetNotifications", "SignInComplete",
+                   /*signsOutFirst=*/true},
+        CallInside{"SignInAfterASignOutOnTheHostsThread", "GetUserProfileXml", "SignInComplete",
+                   /*signsOutFirst=*/true}),
     [](const testing::TestParamInfo<CallInside>& row) { return row.param.name; });
 
 }  // namespace

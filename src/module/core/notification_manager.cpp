@@ -6,7 +6,7 @@
 #include "module/core/host_messages.h"
 #include "module/frame/host_components.h"
 #include "module/frame/module_log.h"
-#include "module/frame/refuse_on_module_thread.h"
+#include "module/frame/refuse_inside_a_callback.h"
 #include "utility/scope_exit.h"
 #include "utility/xml_parser.h"
 
@@ -149,7 +149,7 @@ ProcessMessageOutput NotificationManager::UserContextData(const std::string& pay
 }
 
 ProcessMessageOutput NotificationManager::SignInComplete(const std::string& payload) {
-  if (refuseOnModuleThread("\"SignInComplete\"")) return ProcessMessageOutput::kFailure;
+  if (refuseInsideACallback("\"SignInComplete\"")) return ProcessMessageOutput::kFailure;
   kLog.debug("Received signin complete event for NotificationManager...");
   return handOn(hostMessages::kSignInComplete, payload);
 }

@@ -2,7 +2,7 @@
 #include "module/frame/module_log.h"
 #include "module/frame/process_message_manager.h"
 #include "module/frame/process_message_output.h"
-#include "module/frame/refuse_on_module_thread.h"
+#include "module/frame/refuse_inside_a_callback.h"
 #include "module/frame/run_guarded.h"
 #include "notification_module.h"
 
@@ -27,8 +27,8 @@ ProcessMessageManager* managerFor(const MessageObject& message) {
 
 int initialize(const char* initXml, InitializationStructure* host) {
   if (!initXml || !host) return 0;
-  // Before anything is taken: the thread may be using the callbacks.
-  if (refuseOnModuleThread("initialize")) return kRefusedOnModuleThread;
+  // Before anything is taken: the call in progress may be using the callbacks.
+  if (refuseInsideACallback("initialize")) return kRefusedInsideACallback;
   kLogMessageFnPtr = host->hostLogMessage;
   return guarded("initialize", 0, [&] {
     kLog.info("Initialize called: %s", initXml);
@@ -49,7 +49,7 @@ const char* processMessage(const MessageStruct* message, ReleaseFunction* outRel
 
 int finalize(const char* xml) {
   if (!xml) return 0;
-  if (refuseOnModuleThread("finalize")) return kRefusedOnModuleThread;
+  if (refuseInsideACallback("finalize")) return kRefusedInsideACallback;
   return guarded("finalize", 0, [&] {
     kLog.info("Finalize called: %s", xml);
     return GetMessageManager()->finalize(xml);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "notification_module.h"
+#include "platform/host_call.h"
 #include "utility/logging/log_level.h"
 #include "utility/logging/printf_format.h"
 
@@ -47,6 +48,7 @@ class ModuleLog {
  private:
   void write(tavo::Log_Level level, const char* format, const auto&... args) const {
     if (const HostLogFunction hostLog = kLogMessageFnPtr) {
+      const platform::HostCall inProgress;
       hostLog(static_cast<int>(level), kModuleName, component, tag, "", format,
               tavo::printfArgument(args)...);
     }

@@ -3,7 +3,6 @@
 #include <csignal>
 
 #include "platform/http/curl_connection.h"
-#include "platform/library_thread.h"
 
 namespace platform {
 namespace {
@@ -35,7 +34,6 @@ void TransferThread::start(std::unique_ptr<Transfer> transfer) {
 }
 
 void TransferThread::work(const std::stop_token& stop, const TrustStore& trust) {
-  LibraryThread::markCalling();
   blockSignals();
   CurlConnection connection(trust);
   while (const auto transfer = awaitTransfer(stop)) {

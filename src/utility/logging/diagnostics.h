@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/host_call.h"
 #include "utility/logging/abstract_logger.h"
 #include "utility/logging/log_level.h"
 #include "utility/logging/printf_format.h"
@@ -51,6 +52,7 @@ class Diagnostics {
   void report(void* logger, tavo::Log_Level level, const char* format, auto... args) const {
     const auto hostLog = reinterpret_cast<LogFunction>(tavoUtilsLogMessageFnPtr.load());
     if (!logger && hostLog) {
+      const platform::HostCall inProgress;
       hostLog(static_cast<int>(level), "TAVOUtils", component, "", "", format, args...);
     } else if (void* sink = logger ? logger : tavoUtilsLogger.load()) {
       static_cast<tavo::AbstractLogger*>(sink)->log(level, "", component, format, args...);

@@ -7,7 +7,6 @@
 #include "download/library/download_logger.h"
 #include "platform/clock.h"
 #include "platform/error_numbers.h"
-#include "platform/library_thread.h"
 
 using namespace std::chrono_literals;
 using platform::Clock;
@@ -87,10 +86,7 @@ bool WorkerThread::startThread() {
   }
   threadState = ThreadState::Idle;
   try {
-    threadHandle = std::jthread([this](const std::stop_token& stop) {
-      platform::LibraryThread::markCalling();
-      ThreadProc(stop);
-    });
+    threadHandle = std::jthread([this](const std::stop_token& stop) { ThreadProc(stop); });
     return true;
   } catch (const std::system_error& error) {
     downloadLog::error("failed to create a new thread. Fatal Error. %d",

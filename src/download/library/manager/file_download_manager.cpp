@@ -8,7 +8,6 @@
 
 #include "download/library/download_logger.h"
 #include "platform/error_numbers.h"
-#include "platform/library_thread.h"
 #include "utility/scope_exit.h"
 
 namespace {
@@ -157,10 +156,7 @@ bool FileDownloadManager::startMonitorThread() {
   globalData.setState(DownloadState::Running);
   downloadLog::trace("starting the mac thread");
   try {
-    monitorThread = std::jthread([this](const std::stop_token& stop) {
-      platform::LibraryThread::markCalling();
-      runThisThread(stop);
-    });
+    monitorThread = std::jthread([this](const std::stop_token& stop) { runThisThread(stop); });
     return true;
   } catch (const std::system_error& error) {
     downloadLog::error("failed to create the file download thread. Fatal Error. %d",
