@@ -673,6 +673,30 @@ TEST_F(Session, SignOutOnTheWorkersThreadAsTheSignInStartsLeavesTheUserSignedOut
   host.setReply("getKRDClientID", host::Desktop::kClientId);
 }
 
+/// Runs `run` as the module releases the reply to the first request named `request`, before the
+/// host's own release frees it. The callback carries no context, hence one at a time.
+struct ReleaseHook {
+  std::string request;
+  std::function<void()> run;
+};
+std::atomic<const ReleaseHook*> releaseHook = nullptr;
+std::atomic<ReleaseFunction> hostsRelease = nullptr;
+
+bool releaseRunningTheHook(const void* text) {
+  if (const ReleaseHook* hook = releaseHook.exchange(nullptr)) hook->run();
+  return hostsRelease.load()(text);
+}
+
+const char* sendHookingTheRelease(const MessageStruct* record, ReleaseFunction* outRelease) {
+  const char* reply = host::StandInHost::callbacks().hostSendMessage(record, outRelease);
+  const ReleaseHook* hook = releaseHook;
+  if (reply && *outRelease && hook && hook->request == record->message) {
+    hostsRelease = *outRelease;
+    *outRelease = &releaseRunningTheHook;
+  }
+  return reply;
+}
+
 /// A call that the host must not make from inside a callback of the module, made on the thread of
 /// that callback.
 struct CallInside {
@@ -683,15 +707,20 @@ struct CallInside {
   std::string request;
   std::string call;  // "finalize", "initialize" or "SignInComplete"
   bool signsOutFirst = false;
-  /// In place of a request: the first log line of this text.
+  /// In place of a request: the first log line of this text, from the start of the module on.
   std::string logLine;
+  /// Not as the host answers the request, but as the module releases its reply.
+  bool asTheReplyIsReleased = false;
 
   friend void PrintTo(const CallInside& row, std::ostream* out) { *out << row.name; }
 };
 
 class CallInsideACallback : public Session, public testing::WithParamInterface<CallInside> {
  protected:
-  ~CallInsideACallback() override { logHook = nullptr; }
+  ~CallInsideACallback() override {
+    logHook = nullptr;
+    releaseHook = nullptr;
+  }
 
   /// What the call returned, as text.
   std::future<std::string> callInside(const CallInside& row) {
@@ -713,11 +742,20 @@ class CallInsideACallback : public Session, public testing::WithParamInterface<C
     };
     if (!row.logLine.empty()) {
       host.finalize();
+      hook = {row.logLine, callNow};
+      logHook = &hook;
       InitializationStructure callbacks = host::StandInHost::callbacks();
       callbacks.hostLogMessage = &logRunningTheHook;
       host.initialize(host::StandInHost::kStartUpXml, callbacks);
-      hook = {row.logLine, callNow};
-      logHook = &hook;
+      return future;
+    }
+    if (row.asTheReplyIsReleased) {
+      host.finalize();
+      InitializationStructure callbacks = host::StandInHost::callbacks();
+      callbacks.hostSendMessage = &sendHookingTheRelease;
+      host.initialize(host::StandInHost::kStartUpXml, callbacks);
+      onRelease = {row.request, callNow};
+      releaseHook = &onRelease;
       return future;
     }
     auto hasBegun = std::make_shared<std::atomic<bool>>(false);
@@ -738,6 +776,7 @@ class CallInsideACallback : public Session, public testing::WithParamInterface<C
 
   std::atomic<std::size_t> linesBefore = 0;
   LogHook hook;
+  ReleaseHook onRelease;
 };
 
 TEST_P(CallInsideACallback, IsRefusedOnAnyThreadAndChangesNothing) {
@@ -777,6 +816,16 @@ INSTANTIATE_TEST_SUITE_P(
         CallInside{.name = "FinalizeInsideALogLine",
                    .call = "finalize",
                    .logLine = "Received signin complete event for NotificationManager..."},
+        // A line of the utility library, logged on the host's thread while `initialize` reads the
+        // settings.
+        CallInside{
+            .name = "FinalizeInsideALogLineOfTheUtilityLibrary",
+            .call = "finalize",
+            .logLine = "Error in initWithXMLString, error description - The document is empty"},
+        CallInside{.name = "FinalizeAsTheReplyIsReleased",
+                   .request = "GetUserProfileXml",
+                   .call = "finalize",
+                   .asTheReplyIsReleased = true},
         CallInside{"InitializeOnTheWorker", "GetProxyCredentials", "initialize"},
         CallInside{"InitializeOnTheFetch", "GetNotifications", "initialize"},
         CallInside{"InitializeOnTheHostsThread", "GetUserProfileXml", "initialize"},
