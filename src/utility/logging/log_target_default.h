@@ -55,7 +55,8 @@ class LogTargetDefault : public LogTargetBase {
   std::string getCurrentThreadID() const;
   static std::string getLogLevelString(Log_Level level);
   /// Masks the content of every credential element in `text`, which is a copy of `message`. An
-  /// element without its closing tag is masked to the end.
+  /// element ends at the closing tag that matches it, past those of the same name inside it. One
+  /// without its closing tag, or that overlaps an element begun inside it, is masked to the end.
   void hideDataOfXMLTag(const char* message, std::string& text) const;
   static void hideDataOfXMLTagHelper(std::string& text, std::size_t openPos, std::size_t closePos,
                                      std::size_t openLength);

@@ -46,31 +46,106 @@ struct Tag {
   bool closesItself = false;
 };
 
-/// The ">" that ends a tag whose attributes begin at `from`. A quoted value is part of the tag, so
-/// its ">" or "/>" ends nothing. A quote that no other closes before the next "<" opens no value.
-std::size_t findTagEnd(std::string_view text, std::size_t from) {
-  for (auto at = text.find_first_of("\"'>", from); at != std::string_view::npos;
-       at = text.find_first_of("\"'>", at + 1)) {
-    if (text[at] == '>') return at;
-    const std::size_t quoteEnd = text.find(text[at], at + 1);
-    if (quoteEnd < text.find('<', at + 1)) at = quoteEnd;
+constexpr std::string_view kBlanks = " \t\r\n";
+
+/// The ">" that ends a tag whose attributes begin at `from`, read as markup: each attribute after a
+/// blank, its value quoted and without "<", so that a quoted ">" or "/>" ends nothing. No end where
+/// the tag is not written so.
+std::size_t findMarkupTagEnd(std::string_view text, std::size_t from) {
+  const auto charAt = [&](std::size_t at) { return at < text.size() ? text[at] : '\0'; };
+  const auto skipBlanks = [&](std::size_t at) {
+    return std::min(text.find_first_not_of(kBlanks, at), text.size());
+  };
+  for (std::size_t at = from;;) {
+    const std::size_t next = skipBlanks(at);
+    if (charAt(next) == '>') return next;
+    if (charAt(next) == '/' && charAt(next + 1) == '>') return next + 1;
+    const std::size_t nameEnd = std::min(text.find_first_of(" \t\r\n=<>\"'/", next), text.size());
+    if (next == at || nameEnd == next) return std::string_view::npos;
+    const std::size_t equals = skipBlanks(nameEnd);
+    if (charAt(equals) != '=') return std::string_view::npos;
+    const std::size_t quote = skipBlanks(equals + 1);
+    if (charAt(quote) != '"' && charAt(quote) != '\'') return std::string_view::npos;
+    const std::size_t quoteEnd = text.find_first_of(std::string{text[quote], '<'}, quote + 1);
+    if (charAt(quoteEnd) != text[quote]) return std::string_view::npos;
+    at = quoteEnd + 1;
   }
-  return std::string_view::npos;
 }
 
-/// The first tag from `from` that begins with `start`, such as "<user" or "</user". The name must
-/// end there: "<user" also begins "<username".
-std::optional<Tag> findTag(std::string_view text, std::string_view start, std::size_t from) {
+/// The tag that begins with `start` at `begin`, such as "<user" or "</user"; nothing where the
+/// name goes on: "<user" also begins "<username". A tag that is not written as markup ends at its
+/// first ">", and closes itself only when both readings say so: all that follows a tag of which the
+/// reader is unsure may be content.
+std::optional<Tag> tagAt(std::string_view text, std::string_view start, std::size_t begin) {
   constexpr std::string_view kNameEnds = "/> \t\r\n";
-  for (auto begin = text.find(start, from); begin != std::string_view::npos;
-       begin = text.find(start, begin + 1)) {
-    const std::size_t nameEnd = begin + start.size();
-    if (nameEnd < text.size() && kNameEnds.find(text[nameEnd]) == std::string_view::npos) continue;
-    const std::size_t last = findTagEnd(text, nameEnd);
-    if (last == std::string_view::npos) return Tag{begin, text.size()};
-    return Tag{begin, last + 1, text[last - 1] == '/'};
+  const std::size_t nameEnd = begin + start.size();
+  if (nameEnd < text.size() && kNameEnds.find(text[nameEnd]) == std::string_view::npos) return {};
+  const std::size_t first = text.find('>', nameEnd);
+  if (first == std::string_view::npos) return Tag{begin, text.size()};
+  const std::size_t markupEnd = findMarkupTagEnd(text, nameEnd);
+  const std::size_t last = markupEnd != std::string_view::npos ? markupEnd : first;
+  return Tag{begin, last + 1, text[first - 1] == '/' && text[last - 1] == '/'};
+}
+
+/// The first tag that begins with `start` from `from` and before `until`.
+std::optional<Tag> findTag(std::string_view text, std::string_view start, std::size_t from,
+                           std::size_t until = std::string_view::npos) {
+  const std::string_view searched = text.substr(0, until);
+  for (auto begin = searched.find(start, from); begin != std::string_view::npos;
+       begin = searched.find(start, begin + 1)) {
+    if (auto tag = tagAt(text, start, begin)) return tag;
   }
   return std::nullopt;
+}
+
+/// Where the content ends of the element `name` whose opening tag ends at `from`: at the closing
+/// tag that matches it, past the elements of the same name inside it; the end of the text when none
+/// does.
+std::size_t findContentEnd(std::string_view text, const std::string& name, std::size_t from) {
+  const std::string open = "<" + name;
+  const std::string close = "</" + name;
+  auto opening = findTag(text, open, from);
+  auto closing = findTag(text, close, from);
+  for (int depth = 1; closing;) {
+    if (opening && opening->begin < closing->begin) {
+      if (!opening->closesItself) ++depth;
+      from = opening->end;
+      opening = findTag(text, open, from);
+      if (closing->begin < from) closing = findTag(text, close, from);
+    } else if (--depth == 0) {
+      return closing->begin;
+    } else {
+      closing = findTag(text, close, closing->begin + 1);
+    }
+  }
+  return text.size();
+}
+
+/// Whether the elements that begin in the content from `from` to `end` nest, within it and within
+/// each other. Where two overlap, as a "<password>" inside a user element that it outlasts, nobody
+/// can tell where either of them ends.
+bool nestsTheElementsBegunInside(std::string_view text, const std::vector<std::string>& names,
+                                 std::size_t from, std::size_t end) {
+  struct Span {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Span> spans;
+  for (const std::string& name : names) {
+    const std::string open = "<" + name;
+    for (auto tag = findTag(text, open, from, end); tag;
+         tag = findTag(text, open, tag->begin + 1, end)) {
+      if (!tag->closesItself) spans.push_back({tag->begin, findContentEnd(text, name, tag->end)});
+    }
+  }
+  std::ranges::sort(spans, {}, &Span::begin);
+  std::vector<std::size_t> holders = {end};  // the ends of the spans around the current one
+  for (const Span& span : spans) {
+    while (holders.back() <= span.begin) holders.pop_back();
+    if (span.end > holders.back()) return false;
+    holders.push_back(span.end);
+  }
+  return true;
 }
 
 }  // namespace
@@ -126,12 +201,14 @@ void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) 
   std::string lower = StringUtils::ToLower(orEmpty(message));
   for (const std::string& name : maskedXmlTags) {
     const std::string open = "<" + name;
-    const std::string close = "</" + name;
     for (auto tag = findTag(lower, open, 0); tag; tag = findTag(lower, open, tag->end)) {
       if (tag->closesItself) continue;
-      // All that follows an element whose closing tag is missing may be its content.
-      const auto closing = findTag(lower, close, tag->end);
-      const std::size_t closePos = closing ? closing->begin : lower.size();
+      std::size_t closePos = findContentEnd(lower, name, tag->end);
+      // All that follows may be the content of elements whose ends are unsure.
+      if (closePos < lower.size() &&
+          !nestsTheElementsBegunInside(lower, maskedXmlTags, tag->end, closePos)) {
+        closePos = lower.size();
+      }
       if (closePos == tag->end) continue;
       const std::size_t openLength = tag->end - tag->begin;
       hideDataOfXMLTagHelper(text, tag->begin, closePos, openLength);
