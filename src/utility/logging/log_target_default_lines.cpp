@@ -72,15 +72,36 @@ std::size_t findMarkupTagEnd(std::string_view text, std::size_t from) {
   }
 }
 
+/// A message as its tags are read. It knows the next ">" from each place, because many tags may end
+/// at the same far one: masking takes time in step with the length of the message.
+class Markup {
+ public:
+  explicit Markup(std::string_view text) : text(text), nextEnds(text.size() + 1) {
+    nextEnds[text.size()] = std::string_view::npos;
+    for (std::size_t at = text.size(); at-- > 0;) {
+      nextEnds[at] = text[at] == '>' ? at : nextEnds[at + 1];
+    }
+  }
+
+  std::string_view text;
+
+  /// The first ">" from `from`.
+  std::size_t nextEnd(std::size_t from) const { return nextEnds[std::min(from, text.size())]; }
+
+ private:
+  std::vector<std::size_t> nextEnds;
+};
+
 /// The tag that begins with `start` at `begin`, such as "<user" or "</user"; nothing where the
 /// name goes on: "<user" also begins "<username". A tag that is not written as markup ends at its
 /// first ">", and closes itself only when both readings say so: all that follows a tag of which the
 /// reader is unsure may be content.
-std::optional<Tag> tagAt(std::string_view text, std::string_view start, std::size_t begin) {
+std::optional<Tag> tagAt(const Markup& markup, std::string_view start, std::size_t begin) {
   constexpr std::string_view kNameEnds = "/> \t\r\n";
+  const std::string_view text = markup.text;
   const std::size_t nameEnd = begin + start.size();
   if (nameEnd < text.size() && kNameEnds.find(text[nameEnd]) == std::string_view::npos) return {};
-  const std::size_t first = text.find('>', nameEnd);
+  const std::size_t first = markup.nextEnd(nameEnd);
   if (first == std::string_view::npos) return Tag{begin, text.size()};
   const std::size_t markupEnd = findMarkupTagEnd(text, nameEnd);
   const std::size_t last = markupEnd != std::string_view::npos ? markupEnd : first;
@@ -88,12 +109,12 @@ std::optional<Tag> tagAt(std::string_view text, std::string_view start, std::siz
 }
 
 /// The first tag that begins with `start` from `from` and before `until`.
-std::optional<Tag> findTag(std::string_view text, std::string_view start, std::size_t from,
+std::optional<Tag> findTag(const Markup& markup, std::string_view start, std::size_t from,
                            std::size_t until = std::string_view::npos) {
-  const std::string_view searched = text.substr(0, until);
+  const std::string_view searched = markup.text.substr(0, until);
   for (auto begin = searched.find(start, from); begin != std::string_view::npos;
        begin = searched.find(start, begin + 1)) {
-    if (auto tag = tagAt(text, start, begin)) return tag;
+    if (auto tag = tagAt(markup, start, begin)) return tag;
   }
   return std::nullopt;
 }
@@ -101,42 +122,90 @@ std::optional<Tag> findTag(std::string_view text, std::string_view start, std::s
 /// Where the content ends of the element `name` whose opening tag ends at `from`: at the closing
 /// tag that matches it, past the elements of the same name inside it; the end of the text when none
 /// does.
-std::size_t findContentEnd(std::string_view text, const std::string& name, std::size_t from) {
+std::size_t findContentEnd(const Markup& markup, const std::string& name, std::size_t from) {
   const std::string open = "<" + name;
   const std::string close = "</" + name;
-  auto opening = findTag(text, open, from);
-  auto closing = findTag(text, close, from);
+  auto opening = findTag(markup, open, from);
+  auto closing = findTag(markup, close, from);
   for (int depth = 1; closing;) {
     if (opening && opening->begin < closing->begin) {
       if (!opening->closesItself) ++depth;
       from = opening->end;
-      opening = findTag(text, open, from);
-      if (closing->begin < from) closing = findTag(text, close, from);
+      opening = findTag(markup, open, from);
+      if (closing->begin < from) closing = findTag(markup, close, from);
     } else if (--depth == 0) {
       return closing->begin;
     } else {
-      closing = findTag(text, close, closing->begin + 1);
+      closing = findTag(markup, close, closing->begin + 1);
     }
   }
-  return text.size();
+  return markup.text.size();
+}
+
+/// The part of a message from `begin` to `end`.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+/// The begins of the elements that `opening` begins: its own, and those of the tags of its name
+/// inside it, which end where it ends and so match the same closing tag. Nothing where one of them
+/// begins inside a tag that closes itself: nobody can tell where that one ends.
+std::optional<std::vector<std::size_t>> elementsBegunBy(const Markup& markup, std::string_view open,
+                                                        const Tag& opening) {
+  std::vector<std::size_t> begins;
+  if (!opening.closesItself) begins.push_back(opening.begin);
+  for (auto inner = findTag(markup, open, opening.begin + 1, opening.end); inner;
+       inner = findTag(markup, open, inner->begin + 1, opening.end)) {
+    if (inner->closesItself) continue;
+    if (opening.closesItself) return std::nullopt;
+    begins.push_back(inner->begin);
+  }
+  return begins;
+}
+
+/// Ends the innermost of `openElements`, if any, at the closing tag that begins at `closing`.
+void closeInnermost(std::vector<std::vector<std::size_t>>& openElements, std::size_t closing,
+                    std::vector<Span>& spans) {
+  if (openElements.empty()) return;
+  for (const std::size_t begin : openElements.back()) spans.push_back({begin, closing});
+  openElements.pop_back();
+}
+
+/// Adds to `spans` the elements `name` that begin from `from` and before `end`, each from its
+/// opening tag to the closing tag that `findContentEnd` matches with it. One pass matches them
+/// all, as that would one by one. False where one of them may outlast `end`.
+bool addElementsBegunInside(const Markup& markup, const std::string& name, std::size_t from,
+                            std::size_t end, std::vector<Span>& spans) {
+  const std::string open = "<" + name;
+  const std::string close = "</" + name;
+  std::vector<std::vector<std::size_t>> openElements;  // the begins of each that is still open
+  auto opening = findTag(markup, open, from, end);
+  auto closing = findTag(markup, close, from, end);
+  while (opening || closing) {
+    if (!closing || (opening && opening->begin < closing->begin)) {
+      auto begins = elementsBegunBy(markup, open, *opening);
+      if (!begins) return false;
+      if (!begins->empty()) openElements.push_back(std::move(*begins));
+      from = opening->end;
+      opening = findTag(markup, open, from, end);
+      if (closing && closing->begin < from) closing = findTag(markup, close, from, end);
+      continue;
+    }
+    closeInnermost(openElements, closing->begin, spans);
+    closing = findTag(markup, close, closing->begin + 1, end);
+  }
+  return openElements.empty();
 }
 
 /// Whether the elements that begin in the content from `from` to `end` nest, within it and within
 /// each other. Where two overlap, as a "<password>" inside a user element that it outlasts, nobody
 /// can tell where either of them ends.
-bool nestsTheElementsBegunInside(std::string_view text, const std::vector<std::string>& names,
+bool nestsTheElementsBegunInside(const Markup& markup, const std::vector<std::string>& names,
                                  std::size_t from, std::size_t end) {
-  struct Span {
-    std::size_t begin;
-    std::size_t end;
-  };
   std::vector<Span> spans;
   for (const std::string& name : names) {
-    const std::string open = "<" + name;
-    for (auto tag = findTag(text, open, from, end); tag;
-         tag = findTag(text, open, tag->begin + 1, end)) {
-      if (!tag->closesItself) spans.push_back({tag->begin, findContentEnd(text, name, tag->end)});
-    }
+    if (!addElementsBegunInside(markup, name, from, end, spans)) return false;
   }
   std::ranges::sort(spans, {}, &Span::begin);
   std::vector<std::size_t> holders = {end};  // the ends of the spans around the current one
@@ -146,6 +215,17 @@ bool nestsTheElementsBegunInside(std::string_view text, const std::vector<std::s
     holders.push_back(span.end);
   }
   return true;
+}
+
+/// `text` with each of `contents`, which follow each other, replaced by the mask.
+std::string withContentsMasked(std::string_view text, const std::vector<Span>& contents) {
+  std::string masked;
+  std::size_t from = 0;
+  for (const Span& content : contents) {
+    masked.append(text.substr(from, content.begin - from)).append(kMask);
+    from = content.end;
+  }
+  return masked.append(text.substr(from));
 }
 
 }  // namespace
@@ -201,19 +281,28 @@ void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) 
   std::string lower = StringUtils::ToLower(orEmpty(message));
   for (const std::string& name : maskedXmlTags) {
     const std::string open = "<" + name;
-    for (auto tag = findTag(lower, open, 0); tag; tag = findTag(lower, open, tag->end)) {
-      if (tag->closesItself) continue;
-      std::size_t closePos = findContentEnd(lower, name, tag->end);
-      // All that follows may be the content of elements whose ends are unsure.
-      if (closePos < lower.size() &&
-          !nestsTheElementsBegunInside(lower, maskedXmlTags, tag->end, closePos)) {
-        closePos = lower.size();
+    if (lower.find(open) == std::string::npos) continue;
+    const Markup markup(lower);
+    // The search goes on after each content, so the contents are masked together at the end.
+    std::vector<Span> contents;
+    for (auto tag = findTag(markup, open, 0); tag;) {
+      std::size_t from = tag->end;
+      if (!tag->closesItself) {
+        std::size_t closePos = findContentEnd(markup, name, tag->end);
+        // All that follows may be the content of elements whose ends are unsure.
+        if (closePos < lower.size() &&
+            !nestsTheElementsBegunInside(markup, maskedXmlTags, tag->end, closePos)) {
+          closePos = lower.size();
+        }
+        if (closePos > tag->end) {
+          contents.push_back({tag->end, closePos});
+          from = closePos;
+        }
       }
-      if (closePos == tag->end) continue;
-      const std::size_t openLength = tag->end - tag->begin;
-      hideDataOfXMLTagHelper(text, tag->begin, closePos, openLength);
-      hideDataOfXMLTagHelper(lower, tag->begin, closePos, openLength);
+      tag = findTag(markup, open, from);
     }
+    text = withContentsMasked(text, contents);
+    lower = withContentsMasked(lower, contents);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <sys/sem.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -169,6 +170,31 @@ TEST_F(LogTarget, CutsAFormattedMessageAndMasksTheElementThatItCuts) {
   logger.info("<user>somebody</user><password>%s</password>", text.c_str());
   EXPECT_THAT(messages(),
               ElementsAre(text.substr(0, 4094), text, "<user>****</user><password>****"));
+}
+
+TEST_F(LogTarget, MasksALongUncutMessageWithoutHanging) {
+  core.registerTarget(&target);
+  const auto times = [](const std::string& text, int count) {
+    std::string joined;
+    for (int done = 0; done < count; ++done) joined += text;
+    return joined;
+  };
+  constexpr int kCount = 45000;
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {times("<user>a</user>", kCount), times("<user>****</user>", kCount)},
+      {times("<user>", kCount) + times("</user>", kCount), "<user>****</user>"},
+      {"<password>" + times("<user>", kCount) + times("</user>", kCount) + "</password>",
+       "<password>****</password>"},
+      {times("<user>", kCount) + times("</user ", kCount) + ">", "<user>****</user >"},
+  };
+  for (const auto& [message, written] : rows) {
+    const auto start = std::chrono::steady_clock::now();
+    logAt(0, message);
+    // Only a hang exceeds this: such a message takes milliseconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << message.substr(0, 40);
+    EXPECT_EQ(messages().back(), written) << message.substr(0, 40);
+  }
 }
 
 TEST_F(LogTarget, WaitsForTheFilesLockExceptBelowItsLevel) {
