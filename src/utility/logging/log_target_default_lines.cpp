@@ -149,8 +149,9 @@ struct Span {
 };
 
 /// The begins of the elements that `opening` begins: its own, and those of the tags of its name
-/// inside it, which end where it ends and so match the same closing tag. Nothing where one of them
-/// begins inside a tag that closes itself: nobody can tell where that one ends.
+/// that begin inside it, which pair with the same closing tag, since no tag begins inside a quoted
+/// value. Nothing where one of them begins inside a tag that closes itself: nobody can tell where
+/// that one ends.
 std::optional<std::vector<std::size_t>> elementsBegunBy(const Markup& markup, std::string_view open,
                                                         const Tag& opening) {
   std::vector<std::size_t> begins;
