@@ -361,10 +361,12 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
     std::uint64_t segmentSize;
     std::uint64_t threads;
     bool sendsHead;
+    bool servesEverySecond = false;  // and the others fall silent each time they are asked
   } rows[] = {
       {"silence", kSmallSegment, 15, false},
       {"a head, then silence, in the largest segments", 4 * kMiB, 12, true},
       {"a head, then silence, in the default segments", 2 * kMiB, 15, true},
+      {"every second range served, the others silent for ever", kSmallSegment, 12, true, true},
   };
   std::size_t earlierCancels = 0;
   for (const auto& row : rows) {
@@ -372,6 +374,9 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
     const std::string bytes(row.threads * row.segmentSize, 'x');
     const ScriptedServer server([&](const Request& request) {
       if (isProbe(request)) return Reply::file(request, bytes);
+      if (row.servesEverySecond && request.range()->first / row.segmentSize % 2 == 1) {
+        return Reply::file(request, bytes);
+      }
       if (!row.sendsHead) return Reply::stall();
       Reply reply = Reply::file(request, bytes);
       reply.stallAt = 0;
@@ -396,6 +401,53 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
     EXPECT_EQ(download.error().errorCode, DownloadError::Connection);
     EXPECT_THAT(download.error().message, HasSubstr("Dead connections maximum limit reached."));
     earlierCancels += cancels();
+  }
+}
+
+// Every silent range is cancelled and asked for again, and then served. Whole segments arrive
+// between the cancels, read between two checks or while one runs, so no run of dead connections
+// without data in between grows long.
+TEST(Segments, CompleteWhenOnlySomeOfTheirRangesFallSilentOnce) {
+  const struct {
+    const char* name;
+    std::uint64_t segmentSize;
+    std::uint64_t threads;
+    std::uint64_t segments;
+    std::uint64_t silentInFour;  // of each four segments, the first so many
+    bool sendsHead;
+  } rows[] = {
+      {"every second range, a head, then silence, in the default segments", 2 * kMiB, 12, 240, 2,
+       true},
+      {"three ranges in four, a head, then silence, in the default segments", 2 * kMiB, 15, 160, 3,
+       true},
+      {"every second range silent, in the smallest segments", kSmallSegment, 12, 240, 2, false},
+      {"three ranges in four, a head, then silence, in the smallest segments", kSmallSegment, 15,
+       160, 3, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bytes = randomBytes(row.segments * row.segmentSize);
+    std::set<std::uint64_t> asked;  // the segments whose first request has come
+    const ScriptedServer server([&](const Request& request) {
+      Reply reply = Reply::file(request, bytes);
+      if (isProbe(request)) return reply;
+      const std::uint64_t segment = request.range()->first / row.segmentSize;
+      if (segment % 4 >= row.silentInFour || !asked.insert(segment).second) return reply;
+      if (!row.sendsHead) return Reply::stall();
+      reply.stallAt = 0;
+      return reply;
+    });
+    DownloadInputParams input = segmented(server.url(), row.segmentSize);
+    input.preferences.maxThreads = row.threads;
+    input.adaptiveThreads = false;
+    Download download(input);
+    download.start(/*speed=*/200);
+
+    EXPECT_TRUE(download.delivered(bytes)) << download.error().message;
+    // Each silent range was cancelled and asked for again.
+    const auto ranges = std::ranges::count_if(
+        server.requests(), [](const Request& request) { return !isProbe(request); });
+    EXPECT_GE(ranges, row.segments + row.segments / 4 * row.silentInFour);
   }
 }
 

@@ -152,6 +152,7 @@ bool FileDownloadManager::startDownloaders() {
 
 bool FileDownloadManager::startMonitorThread() {
   deadConnectionCount = 0;
+  bytesAtLastCheck = globalData.totalBytesReceived;
   adaptiveStepsSinceChange = 0;
   globalData.setState(DownloadState::Running);
   downloadLog::trace("starting the mac thread");

@@ -105,6 +105,7 @@ class FileDownloadManager {
   std::unique_ptr<WorkerThread> serializerThread;
   platform::Clock::TimePoint startTime;
   std::uint32_t deadConnectionCount = 0;
+  std::uint64_t bytesAtLastCheck = 0;  ///< what had been read at the last dead-connection check
   std::uint64_t adaptiveStepsSinceChange = 0;
 
   std::jthread monitorThread;  // guarded by managerLock

@@ -104,6 +104,12 @@ void FileDownloadManager::reportStatistics() {
 
 void FileDownloadManager::checkDeadConnections() {
   if (globalData.getPreferences().isSingleStreamFileDownload) return;
+  // Data ends a run of dead connections, whichever thread read it. A segment read whole since the
+  // last check has left no reader in the middle of a body, so the records alone would miss it.
+  if (const std::uint64_t received = globalData.totalBytesReceived; received != bytesAtLastCheck) {
+    bytesAtLastCheck = received;
+    deadConnectionCount = 0;
+  }
   // Apart from the answer to a proxy's challenge, a range's response is awaited without a time
   // limit, its head as well as its body: a server that falls silent is ended here.
   const std::int64_t now = secondsSinceEpoch();
