@@ -72,14 +72,30 @@ std::size_t findMarkupTagEnd(std::string_view text, std::size_t from) {
   }
 }
 
-/// A message as its tags are read. It knows the next ">" from each place, because many tags may end
-/// at the same far one: masking takes time in step with the length of the message.
+/// A part of a message in which no tag is read: a comment, a CDATA section or a processing
+/// instruction, in lower case.
+struct SectionKind {
+  std::string_view start;
+  std::string_view end;
+};
+
+constexpr auto kSectionKinds = std::to_array<SectionKind>({
+    {"<!--", "-->"},
+    {"<![cdata[", "]]>"},
+    {"<?", "?>"},
+});
+
+/// A message as its tags are read. It knows the next ">" and the next section from each place,
+/// because many tags may end at the same far one: masking takes time in step with the length of
+/// the message.
 class Markup {
  public:
-  explicit Markup(std::string_view text) : text(text), nextEnds(text.size() + 1) {
-    nextEnds[text.size()] = std::string_view::npos;
+  explicit Markup(std::string_view text)
+      : text(text), nextEnds(text.size() + 1), nextSections(text.size() + 1) {
+    nextEnds[text.size()] = nextSections[text.size()] = std::string_view::npos;
     for (std::size_t at = text.size(); at-- > 0;) {
       nextEnds[at] = text[at] == '>' ? at : nextEnds[at + 1];
+      nextSections[at] = sectionKindAt(at) ? at : nextSections[at + 1];
     }
   }
 
@@ -87,15 +103,33 @@ class Markup {
 
   /// The first ">" from `from`.
   std::size_t nextEnd(std::size_t from) const { return nextEnds[std::min(from, text.size())]; }
+  /// The begin of the first section from `from`.
+  std::size_t nextSection(std::size_t from) const {
+    return nextSections[std::min(from, text.size())];
+  }
+  /// The end of the section that begins at `begin`; none where the text ends inside it.
+  std::size_t sectionEnd(std::size_t begin) const {
+    const SectionKind* kind = sectionKindAt(begin);
+    const std::size_t end = text.find(kind->end, begin + kind->start.size());
+    return end == std::string_view::npos ? end : end + kind->end.size();
+  }
 
  private:
+  const SectionKind* sectionKindAt(std::size_t at) const {
+    const auto* kind = std::ranges::find_if(kSectionKinds, [&](const SectionKind& each) {
+      return text.substr(at).starts_with(each.start);
+    });
+    return kind != kSectionKinds.end() ? kind : nullptr;
+  }
+
   std::vector<std::size_t> nextEnds;
+  std::vector<std::size_t> nextSections;
 };
 
 /// The tag that begins with `start` at `begin`, such as "<user" or "</user"; nothing where the
 /// name goes on: "<user" also begins "<username". A tag that is not written as markup ends at its
-/// first ">", and closes itself only when both readings say so: all that follows a tag of which the
-/// reader is unsure may be content.
+/// first ">" and never closes itself; one that is closes itself only when that ">" too follows a
+/// "/". All that follows a tag of which the reader is unsure may be content.
 std::optional<Tag> tagAt(const Markup& markup, std::string_view start, std::size_t begin) {
   constexpr std::string_view kNameEnds = "/> \t\r\n";
   const std::string_view text = markup.text;
@@ -104,8 +138,8 @@ std::optional<Tag> tagAt(const Markup& markup, std::string_view start, std::size
   const std::size_t first = markup.nextEnd(nameEnd);
   if (first == std::string_view::npos) return Tag{begin, text.size()};
   const std::size_t markupEnd = findMarkupTagEnd(text, nameEnd);
-  const std::size_t last = markupEnd != std::string_view::npos ? markupEnd : first;
-  return Tag{begin, last + 1, text[first - 1] == '/' && text[last - 1] == '/'};
+  if (markupEnd == std::string_view::npos) return Tag{begin, first + 1};
+  return Tag{begin, markupEnd + 1, text[first - 1] == '/' && text[markupEnd - 1] == '/'};
 }
 
 /// The first tag that begins with `start` from `from` and before `until`.
@@ -140,6 +174,22 @@ std::size_t findContentEnd(const Markup& markup, const std::string& name, std::s
     }
   }
   return markup.text.size();
+}
+
+/// Where the content that begins at `from` ends, when it would end at `end` but for its sections.
+/// A closing tag inside one may be text, so the content goes on past each section that begins in it
+/// to the first closing tag `close` after that section, or to the end of the text.
+std::size_t findContentEndPastSections(const Markup& markup, const std::string& close,
+                                       std::size_t from, std::size_t end) {
+  std::optional<Tag> closing;
+  for (auto section = markup.nextSection(from); section < end; section = markup.nextSection(from)) {
+    from = markup.sectionEnd(section);
+    if (from == std::string_view::npos) return markup.text.size();
+    if (!closing || closing->begin < from) closing = findTag(markup, close, from);
+    if (!closing) return markup.text.size();
+    end = std::max(end, closing->begin);
+  }
+  return end;
 }
 
 /// The part of a message from `begin` to `end`.
@@ -289,7 +339,8 @@ void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) 
     for (auto tag = findTag(markup, open, 0); tag;) {
       std::size_t from = tag->end;
       if (!tag->closesItself) {
-        std::size_t closePos = findContentEnd(markup, name, tag->end);
+        std::size_t closePos = findContentEndPastSections(markup, "</" + name, tag->end,
+                                                          findContentEnd(markup, name, tag->end));
         // All that follows may be the content of elements whose ends are unsure.
         if (closePos < lower.size() &&
             !nestsTheElementsBegunInside(markup, maskedXmlTags, tag->end, closePos)) {

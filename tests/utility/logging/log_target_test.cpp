@@ -150,6 +150,21 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       {"<password><password>A</password>SECRET</password>", "<password>****</password>"},
       {"<user><user>a</user><password>b</user>SECRET</password> c", "<user>****"},
       {"<user/>a<password />b<user", "<user/>a<password />b<user"},
+      // A tag that cannot be read as markup never closes itself, whatever stands before its ">".
+      {"<password hint=\"a/>\" required>hunter2</password>", "<password hint=\"a/>****</password>"},
+      {"<password hint=x\"a/>\">hunter2</password>", "<password hint=x\"a/>****</password>"},
+      {"<password a=\"1\"b=\"a/>\">hunter2</password>", "<password a=\"1\"b=\"a/>****</password>"},
+      // A quote opens a value only right after "=".
+      {"<password '>SECRET' >a</password>", "<password '>****</password>"},
+      // No closing tag inside a comment, a CDATA section or a processing instruction ends one.
+      {"<password><![CDATA[</password>]]>hunter2</password>", "<password>****</password>"},
+      {"<password><!-- </password> -->hunter2</password> c", "<password>****</password> c"},
+      {"<password>a<?pi </password> ?>hunter2</password>", "<password>****</password>"},
+      {"<user>a<!-- </user> --><!-- </user> -->b</user>", "<user>****</user>"},
+      {"<password>a<!-- </password> hunter2", "<password>****"},
+      {"<password><!-- x --></password>b", "<password>****</password>b"},
+      {"<password>a</password><!-- </password> -->",
+       "<password>****</password><!-- </password> -->"},
       {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
   for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
@@ -172,20 +187,32 @@ TEST_F(LogTarget, CutsAFormattedMessageAndMasksTheElementThatItCuts) {
               ElementsAre(text.substr(0, 4094), text, "<user>****</user><password>****"));
 }
 
+std::string times(const std::string& text, int count) {
+  std::string joined;
+  for (int done = 0; done < count; ++done) joined += text;
+  return joined;
+}
+
+/// Long messages of each shape that has made the masking slow: many elements one after the other,
+/// nested, nested inside another, and many tags that end at the same far ">".
+std::vector<std::string> longMessages(int count) {
+  return {
+      times("<user>a</user>", count),
+      times("<user>", count) + times("</user>", count),
+      "<password>" + times("<user>", count) + times("</user>", count) + "</password>",
+      times("<user>", count) + times("</user ", count) + ">",
+  };
+}
+
 TEST_F(LogTarget, MasksALongUncutMessageWithoutHanging) {
   core.registerTarget(&target);
-  const auto times = [](const std::string& text, int count) {
-    std::string joined;
-    for (int done = 0; done < count; ++done) joined += text;
-    return joined;
-  };
   constexpr int kCount = 45000;
+  const std::vector<std::string> given = longMessages(kCount);
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {times("<user>a</user>", kCount), times("<user>****</user>", kCount)},
-      {times("<user>", kCount) + times("</user>", kCount), "<user>****</user>"},
-      {"<password>" + times("<user>", kCount) + times("</user>", kCount) + "</password>",
-       "<password>****</password>"},
-      {times("<user>", kCount) + times("</user ", kCount) + ">", "<user>****</user >"},
+      {given[0], times("<user>****</user>", kCount)},
+      {given[1], "<user>****</user>"},
+      {given[2], "<password>****</password>"},
+      {given[3], "<user>****</user >"},
   };
   for (const auto& [message, written] : rows) {
     const auto start = std::chrono::steady_clock::now();
@@ -194,6 +221,30 @@ TEST_F(LogTarget, MasksALongUncutMessageWithoutHanging) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
         << message.substr(0, 40);
     EXPECT_EQ(messages().back(), written) << message.substr(0, 40);
+  }
+}
+
+// The figures of one run are compared, so that a slow machine or a sanitizer slows both alike: a
+// message eight times as long takes about eight times as long to mask, where a scan that goes back
+// over the message for each tag takes sixty-four times as long.
+TEST_F(LogTarget, MasksInTimeInStepWithTheLengthOfTheMessage) {
+  constexpr int kCount = 10000;
+  constexpr double kMostGrowth = 24;
+  const auto bestTime = [&](const std::string& message) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+      std::string text = message;
+      const auto start = std::chrono::steady_clock::now();
+      target.hideDataOfXMLTag(message.c_str(), text);
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count();
+  };
+  const std::vector<std::string> shorter = longMessages(kCount);
+  const std::vector<std::string> longer = longMessages(8 * kCount);
+  for (std::size_t shape = 0; shape < shorter.size(); ++shape) {
+    const double growth = bestTime(longer[shape]) / bestTime(shorter[shape]);
+    EXPECT_LT(growth, kMostGrowth) << longer[shape].substr(0, 40);
   }
 }
 
