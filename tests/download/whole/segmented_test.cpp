@@ -404,51 +404,57 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
   }
 }
 
+/// A server that leaves the first request of some segments silent, and serves the rest.
+struct SilentOnce {
+  const char* name;
+  std::uint64_t segmentSize;
+  std::uint64_t threads;
+  std::uint64_t segments;
+  std::uint64_t silentInFour;  // of each four segments, the first so many
+  bool sendsHead;
+};
+
+class SegmentsSilentOnce : public testing::TestWithParam<SilentOnce> {};
+
 // Every silent range is cancelled and asked for again, and then served. Whole segments arrive
 // between the cancels, read between two checks or while one runs, so no run of dead connections
 // without data in between grows long.
-TEST(Segments, CompleteWhenOnlySomeOfTheirRangesFallSilentOnce) {
-  const struct {
-    const char* name;
-    std::uint64_t segmentSize;
-    std::uint64_t threads;
-    std::uint64_t segments;
-    std::uint64_t silentInFour;  // of each four segments, the first so many
-    bool sendsHead;
-  } rows[] = {
-      {"every second range, a head, then silence, in the default segments", 2 * kMiB, 12, 240, 2,
-       true},
-      {"three ranges in four, a head, then silence, in the default segments", 2 * kMiB, 15, 160, 3,
-       true},
-      {"every second range silent, in the smallest segments", kSmallSegment, 12, 240, 2, false},
-      {"three ranges in four, a head, then silence, in the smallest segments", kSmallSegment, 15,
-       160, 3, true},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const std::string bytes = randomBytes(row.segments * row.segmentSize);
-    std::set<std::uint64_t> asked;  // the segments whose first request has come
-    const ScriptedServer server([&](const Request& request) {
-      Reply reply = Reply::file(request, bytes);
-      if (isProbe(request)) return reply;
-      const std::uint64_t segment = request.range()->first / row.segmentSize;
-      if (segment % 4 >= row.silentInFour || !asked.insert(segment).second) return reply;
-      if (!row.sendsHead) return Reply::stall();
-      reply.stallAt = 0;
-      return reply;
-    });
-    DownloadInputParams input = segmented(server.url(), row.segmentSize);
-    input.preferences.maxThreads = row.threads;
-    input.adaptiveThreads = false;
-    Download download(input);
-    download.start(/*speed=*/200);
+TEST_P(SegmentsSilentOnce, CompleteTheDownload) {
+  const SilentOnce& row = GetParam();
+  const std::string bytes = randomBytes(row.segments * row.segmentSize);
+  std::set<std::uint64_t> asked;  // the segments whose first request has come
+  const ScriptedServer server([&](const Request& request) {
+    Reply reply = Reply::file(request, bytes);
+    if (isProbe(request)) return reply;
+    const std::uint64_t segment = request.range()->first / row.segmentSize;
+    if (segment % 4 >= row.silentInFour || !asked.insert(segment).second) return reply;
+    if (!row.sendsHead) return Reply::stall();
+    reply.stallAt = 0;
+    return reply;
+  });
+  DownloadInputParams input = segmented(server.url(), row.segmentSize);
+  input.preferences.maxThreads = row.threads;
+  input.adaptiveThreads = false;
+  Download download(input);
+  download.start(/*speed=*/200);
 
-    EXPECT_TRUE(download.delivered(bytes)) << download.error().message;
-    // Each silent range was cancelled and asked for again.
-    const auto ranges = std::ranges::count_if(
-        server.requests(), [](const Request& request) { return !isProbe(request); });
-    EXPECT_GE(ranges, row.segments + row.segments / 4 * row.silentInFour);
-  }
+  EXPECT_TRUE(download.delivered(bytes)) << download.error().message;
+  // Each silent range was cancelled and asked for again.
+  const auto ranges = std::ranges::count_if(
+      server.requests(), [](const Request& request) { return !isProbe(request); });
+  EXPECT_GE(ranges, row.segments + row.segments / 4 * row.silentInFour);
 }
+
+// Each row is a test of its own, so that each has its own time.
+INSTANTIATE_TEST_SUITE_P(
+    , SegmentsSilentOnce,
+    testing::Values(
+        SilentOnce{"EverySecondInTheDefaultSegments", 2 * kMiB, 12, 240, 2, true},
+        // Fewer can be read at once than there are threads, and the others wait for room.
+        SilentOnce{"ThreeInFourInTheDefaultSegmentsWithMoreThreads", 2 * kMiB, 15, 160, 3, true},
+        SilentOnce{"EverySecondWithoutAHeadInTheSmallestSegments", kSmallSegment, 12, 240, 2,
+                   false},
+        SilentOnce{"ThreeInFourInTheSmallestSegments", kSmallSegment, 15, 160, 3, true}),
+    [](const testing::TestParamInfo<SilentOnce>& info) { return info.param.name; });
 
 }  // namespace
