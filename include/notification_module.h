@@ -5,10 +5,11 @@
  * exception: from inside a request of the module, on the thread of that request, it may sign out
  * ("SignedOut" or "SigningOut"), even while a call on its own thread is in progress. A sign-out
  * that overlaps "SignInComplete" leaves the user signed out. From inside a callback (a request,
- * the release of its reply or a log line) it may not sign in or call `initialize` or `finalize`: on
- * any thread, these change nothing, log an error and fail at once, "SignInComplete" with "Failure"
- * and the two functions with `kRefusedInsideACallback`. The module calls back from the host's
- * thread and from threads of its own, several at once.
+ * the release of its reply, a log line, or a fork handler as the module starts a product) it may
+ * not sign in or call `initialize` or `finalize`: on any thread, these change nothing, log an error
+ * and fail at once, "SignInComplete" with "Failure" and the two functions with
+ * `kRefusedInsideACallback`. The module calls back from the host's thread and from threads of its
+ * own, several at once.
  *
  * Every text is UTF-8 and ends in NUL. No function here throws. */
 #pragma once

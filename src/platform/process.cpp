@@ -13,6 +13,7 @@
 
 #include "platform/c_handle.h"
 #include "platform/descriptor.h"
+#include "platform/host_call.h"
 
 // The host's children are the host's business: it may reap them all, or have the system do so, and
 // nobody is left to reap ours once the library is gone. So a go-between, a forked copy of the host
@@ -60,7 +61,11 @@ pid_t forkWithSignalsBlocked() {
   sigset_t previous;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-  const pid_t child = ::fork();
+  const pid_t child = [] {
+    // The host's fork handlers run on this thread, before the fork and after it.
+    const HostCall inProgress;
+    return ::fork();
+  }();
   if (child != 0) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return child;
 }

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -697,6 +698,26 @@ const char* sendHookingTheRelease(const MessageStruct* record, ReleaseFunction* 
   return reply;
 }
 
+/// The host's fork handlers, which run on the thread that forks. They can't be removed, so they
+/// stay, and do nothing until a test sets the hook, which the handler of its phase runs once.
+enum class ForkPhase { None, Prepare, Parent };
+struct ForkHook {
+  ForkPhase phase = ForkPhase::None;
+  std::function<void()> run;
+};
+std::atomic<const ForkHook*> forkHook = nullptr;
+
+void runTheForkHook(ForkPhase phase) {
+  const ForkHook* hook = forkHook;
+  if (hook && hook->phase == phase && forkHook.compare_exchange_strong(hook, nullptr)) hook->run();
+}
+
+bool addTheForkHandlers() {
+  static const int error = ::pthread_atfork([] { runTheForkHook(ForkPhase::Prepare); },
+                                            [] { runTheForkHook(ForkPhase::Parent); }, nullptr);
+  return error == 0;
+}
+
 /// A call that the host must not make from inside a callback of the module, made on the thread of
 /// that callback.
 struct CallInside {
@@ -711,6 +732,8 @@ struct CallInside {
   std::string logLine;
   /// Not as the host answers the request, but as the module releases its reply.
   bool asTheReplyIsReleased = false;
+  /// In place of a request: the host's fork handler of this phase, as the worker starts a product.
+  ForkPhase forkHandler = ForkPhase::None;
 
   friend void PrintTo(const CallInside& row, std::ostream* out) { *out << row.name; }
 };
@@ -720,6 +743,7 @@ class CallInsideACallback : public Session, public testing::WithParamInterface<C
   ~CallInsideACallback() override {
     logHook = nullptr;
     releaseHook = nullptr;
+    forkHook = nullptr;
   }
 
   /// What the call returned, as text.
@@ -758,6 +782,12 @@ class CallInsideACallback : public Session, public testing::WithParamInterface<C
       releaseHook = &onRelease;
       return future;
     }
+    if (row.forkHandler != ForkPhase::None) {
+      EXPECT_TRUE(addTheForkHandlers());
+      onFork = {row.forkHandler, callNow};
+      forkHook = &onFork;
+      return future;
+    }
     auto hasBegun = std::make_shared<std::atomic<bool>>(false);
     host.setWatcher([row, callNow, hasBegun](const host::Request& request) {
       if (request.message == row.request && !hasBegun->exchange(true)) callNow();
@@ -777,6 +807,7 @@ class CallInsideACallback : public Session, public testing::WithParamInterface<C
   std::atomic<std::size_t> linesBefore = 0;
   LogHook hook;
   ReleaseHook onRelease;
+  ForkHook onFork;
 };
 
 TEST_P(CallInsideACallback, IsRefusedOnAnyThreadAndChangesNothing) {
@@ -784,7 +815,9 @@ TEST_P(CallInsideACallback, IsRefusedOnAnyThreadAndChangesNothing) {
   const auto threads = entriesOf("/proc/self/task");
   auto result = callInside(row);
   signIn();
-  if (row.request == "GetProxyCredentials") desktop.send(host::Push{.id = "in hand"});
+  const bool isOnTheWorker =
+      row.request == "GetProxyCredentials" || row.forkHandler != ForkPhase::None;
+  if (isOnTheWorker) desktop.send(host::Push{.id = "in hand"});
 
   ASSERT_EQ(result.wait_for(kPatience), std::future_status::ready) << "The call never returned.";
   host.setWatcher(nullptr);
@@ -795,7 +828,7 @@ TEST_P(CallInsideACallback, IsRefusedOnAnyThreadAndChangesNothing) {
   if (row.signsOutFirst) {
     EXPECT_EQ(desktop.send(host::Push{.id = "after the sign-out"}), "Failure");
     signIn();
-  } else if (row.request == "GetProxyCredentials") {
+  } else if (isOnTheWorker) {
     ASSERT_TRUE(desktop.waitUntilHandled("in hand"));
     EXPECT_EQ(lastReportOn("in hand"), kLaunched);
   }
@@ -826,6 +859,12 @@ INSTANTIATE_TEST_SUITE_P(
                    .request = "GetUserProfileXml",
                    .call = "finalize",
                    .asTheReplyIsReleased = true},
+        CallInside{.name = "FinalizeInAForkHandlerAsTheWorkerForks",
+                   .call = "finalize",
+                   .forkHandler = ForkPhase::Prepare},
+        CallInside{.name = "FinalizeInAForkHandlerOnceTheWorkerHasForked",
+                   .call = "finalize",
+                   .forkHandler = ForkPhase::Parent},
         CallInside{"InitializeOnTheWorker", "GetProxyCredentials", "initialize"},
         CallInside{"InitializeOnTheFetch", "GetNotifications", "initialize"},
         CallInside{"InitializeOnTheHostsThread", "GetUserProfileXml", "initialize"},

@@ -13,8 +13,9 @@ bool refuseInsideACallback(const char* call) noexcept {
   if (!platform::HostCall::isInProgress()) return false;
   try {
     kLog.error(
-        "Refused %s, called from inside a request or a log line of the module, which it would "
-        "wait for or disturb. The host may call it on its own thread, outside the module's calls.",
+        "Refused %s, called from inside a request, a log line or a fork of the module, which it "
+        "would wait for or disturb. The host may call it on its own thread, outside the module's "
+        "calls.",
         call);
   } catch (...) {
     // The host's log callback throws, so there is nobody left to tell.
