@@ -879,4 +879,99 @@ INSTANTIATE_TEST_SUITE_P(
                    /*signsOutFirst=*/true}),
     [](const testing::TestParamInfo<CallInside>& row) { return row.param.name; });
 
+/// Where the host's answer to the first request of a name throws: in the send, once the host has
+/// answered and freed its reply, or in the release of that reply.
+enum class ThrowsIn { TheSend, TheRelease };
+struct ThrowOnce {
+  std::string request;
+  ThrowsIn place = ThrowsIn::TheSend;
+};
+std::atomic<const ThrowOnce*> throwOnce = nullptr;
+
+bool releaseThenThrow(const void* text) {
+  hostsRelease.load()(text);
+  throw std::runtime_error("from the host");
+}
+
+const char* sendThrowingOnce(const MessageStruct* record, ReleaseFunction* outRelease) {
+  const char* reply = host::StandInHost::callbacks().hostSendMessage(record, outRelease);
+  const ThrowOnce* once = throwOnce;
+  if (!reply || !*outRelease || !once || once->request != record->message ||
+      !throwOnce.compare_exchange_strong(once, nullptr)) {
+    return reply;
+  }
+  if (once->place == ThrowsIn::TheRelease) {
+    hostsRelease = *outRelease;
+    *outRelease = &releaseThenThrow;
+    return reply;
+  }
+  (*outRelease)(reply);
+  throw std::runtime_error("from the host");
+}
+
+/// A request of a thread that sends: "GetProductInfo" and "getKRDClientID" (as the download's
+/// request is made) come from the worker, "GetNotifications" from the fetch, and
+/// "GetUserProfileXml" from the sign-in on the host's thread.
+struct ThrowingRequest {
+  std::string name;
+  std::string request;
+
+  friend void PrintTo(const ThrowingRequest& row, std::ostream* out) { *out << row.name; }
+};
+
+class AReleaseThatThrows : public Session, public testing::WithParamInterface<ThrowingRequest> {
+ protected:
+  ~AReleaseThatThrows() override { throwOnce = nullptr; }
+};
+
+TEST_P(AReleaseThatThrows, EndsAsASendThatThrows) {
+  // The module ignores it, as the request is async; yet there is a reply to release.
+  host.setReply("GetNotifications", "<notifications/>");
+  struct Outcome {
+    std::string signInReply;
+    support::Texts errors;
+    support::Texts reportsOnThePushInHand;
+    support::Texts trayMessages;
+  };
+  std::vector<Outcome> outcomes;
+  for (const ThrowsIn place : {ThrowsIn::TheSend, ThrowsIn::TheRelease}) {
+    SCOPED_TRACE(place == ThrowsIn::TheSend ? "in the send" : "in the release");
+    host.finalize();
+    host.logLines.take();
+    desktop.reports.take();
+    desktop.expiredPushIds.take();
+    takeTrayMessages();
+    const ThrowOnce once{GetParam().request, place};
+    throwOnce = &once;
+    InitializationStructure callbacks = host::StandInHost::callbacks();
+    callbacks.hostSendMessage = &sendThrowingOnce;
+    host.initialize(host::StandInHost::kStartUpXml, callbacks);
+
+    desktop.announceAssetServer(server.origin());
+    Outcome& outcome = outcomes.emplace_back();
+    outcome.signInReply = host.deliver("SignInComplete");
+    desktop.send(host::Push{.id = "in hand"});
+    ASSERT_TRUE(eventually([] { return !throwOnce.load(); })) << "Nothing threw.";
+    signIn();
+    carryOut({.id = "after the throw"});
+    EXPECT_EQ(lastReportOn("after the throw"), kLaunched);
+    outcome.errors = errorsLogged();
+    outcome.reportsOnThePushInHand = reportsOn("in hand");
+    outcome.trayMessages = takeTrayMessages();
+  }
+  EXPECT_EQ(outcomes[1].signInReply, outcomes[0].signInReply);
+  EXPECT_EQ(outcomes[1].errors, outcomes[0].errors);
+  EXPECT_EQ(outcomes[1].reportsOnThePushInHand, outcomes[0].reportsOnThePushInHand);
+  EXPECT_EQ(outcomes[1].trayMessages, outcomes[0].trayMessages);
+  EXPECT_EQ(host.finalize(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AReleaseThatThrows,
+    testing::Values(ThrowingRequest{"OnTheWorker", "GetProductInfo"},
+                    ThrowingRequest{"OnTheWorkerAsItMakesTheDownloadsRequest", "getKRDClientID"},
+                    ThrowingRequest{"OnTheFetch", "GetNotifications"},
+                    ThrowingRequest{"OnTheHostsThreadDuringASignIn", "GetUserProfileXml"}),
+    [](const testing::TestParamInfo<ThrowingRequest>& row) { return row.param.name; });
+
 }  // namespace

@@ -2,7 +2,25 @@
 
 #include "module/frame/host_components.h"
 #include "platform/host_call.h"
-#include "utility/scope_exit.h"
+
+namespace {
+
+/// Releases the reply once, also when the copy fails. Not from a destructor: a release that
+/// throws is to end as a send that throws.
+std::string copyAndRelease(const char* reply, ReleaseFunction release) {
+  if (!release) return reply;
+  std::string copy;
+  try {
+    copy = reply;
+  } catch (...) {
+    release(reply);
+    throw;
+  }
+  release(reply);
+  return copy;
+}
+
+}  // namespace
 
 bool ExternalGatewayBase::registerHost(const InitializationStructure* host) {
   if (!host) return false;
@@ -19,10 +37,7 @@ std::string ExternalGatewayBase::sendMessage(const MessageObject& message) const
   ReleaseFunction release = nullptr;
   const char* reply = send(message.convertToMessageStruct(), &release);
   if (!reply) return "";
-  const TAVOUtils::ScopeExit releaseReply([&] {
-    if (release) release(reply);
-  });
-  return reply;
+  return copyAndRelease(reply, release);
 }
 
 std::string ExternalGatewayBase::sendMessageToCore(MessageObject& message) const {

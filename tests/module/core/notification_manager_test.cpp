@@ -1,5 +1,6 @@
 #include "module/core/notification_manager.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "support/sandbox.h"
 #include "utility/os_utils.h"
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
@@ -52,6 +54,18 @@ class NotingModule : public NotificationManagerBase {
 void throwInsteadOfLogging(int, const char*, const char*, const char*, const char*, const char*,
                            ...) {
   throw std::runtime_error("no log");
+}
+
+/// The stand-in's send, whose release then throws once it has freed the reply.
+const char* sendWithAReleaseThatThrows(const MessageStruct* record, ReleaseFunction* outRelease) {
+  const char* reply = host::StandInHost::callbacks().hostSendMessage(record, outRelease);
+  if (*outRelease) {
+    *outRelease = [](const void* text) -> bool {
+      std::free(const_cast<void*>(text));
+      throw std::runtime_error("no release");
+    };
+  }
+  return reply;
 }
 
 /// What the modules of this program have noted.
@@ -161,6 +175,18 @@ TEST_F(Manager, NoExceptionReachesTheHost) {
   EXPECT_EQ(host.initialize(kStartUp, throwing), 0);
   EXPECT_EQ(host.finalize(), 0);
   host.initialize();
+
+  // Ends as a send that throws, though the reply had been taken.
+  host.finalize();
+  host.setReply("LocalizeData", "<localizedData/>");
+  takeLog();
+  InitializationStructure releaseThrows = host::StandInHost::callbacks();
+  releaseThrows.hostSendMessage = &sendWithAReleaseThatThrows;
+  EXPECT_EQ(host.initialize(kStartUp, releaseThrows), 0);
+  EXPECT_THAT(takeLog(), Contains("50 /: Exception in initialize: no release"));
+  EXPECT_EQ(host.finalize(), 0);
+  host.initialize(kStartUp);
+  EXPECT_EQ(host.deliver("Sound.Echo", "hello"), "hello");
 }
 
 TEST_F(Manager, FetchesTheDisplayTextsAndThenTheHostsVersion) {
