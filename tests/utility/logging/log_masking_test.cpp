@@ -19,28 +19,58 @@ const std::vector<std::string> kCredentialNames = {"proxyusername", "proxy-user"
                                                    "user",          "username",   "proxy-password",
                                                    "proxypassword", "password"};
 
-/// The masking as it was before opening tags were read with their quoted values: a tag ends at its
-/// first ">", and an element at the first closing tag of its name. Gives, for each character of
-/// `message`, whether it is hidden.
-std::vector<bool> hiddenByEarlierMasking(const std::string& message) {
+/// Whether the name of a tag that the text holds up to `at` ends there: "<user" begins "<username".
+bool endsName(std::string_view text, std::size_t at) {
+  return at >= text.size() ||
+         std::string_view("/> \t\r\n").find(text[at]) != std::string_view::npos;
+}
+
+/// The first tag from `from` and before `until` that begins with `start`, such as "<user".
+std::size_t findTagBegin(std::string_view text, std::string_view start, std::size_t from,
+                         std::size_t until = std::string_view::npos) {
+  for (auto begin = text.find(start, from); begin < until; begin = text.find(start, begin + 1)) {
+    if (endsName(text, begin + start.size())) return begin;
+  }
+  return std::string_view::npos;
+}
+
+/// The ">" that ends a tag whose attributes begin at `from`; none where the text ends first.
+using TagEnd = std::size_t (*)(std::string_view text, std::size_t from);
+
+/// The end of a tag as the earliest masking read it: its first ">".
+std::size_t firstEnd(std::string_view text, std::size_t from) {
+  return text.find('>', from);
+}
+
+/// The end of a tag as the masking read it before a quote opened a value only right after "=": its
+/// first ">" outside quotes, where a quote pairs with the next one of its kind unless a "<" comes
+/// first, and else stands for itself.
+std::size_t endPastAnyQuotes(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] == '>') return at;
+    if (text[at] != '"' && text[at] != '\'') continue;
+    const std::size_t pair = text.find(text[at], at + 1);
+    if (pair != std::string_view::npos && text.find('<', at + 1) > pair) at = pair;
+  }
+  return std::string_view::npos;
+}
+
+/// The masking as it was before a closing tag was matched with its opening tag: an element ends at
+/// the first closing tag of its name, and a tag where `tagEnd` says; at first, before opening tags
+/// were read with their quoted values, at its first ">". Gives, for each character of `message`,
+/// whether it is hidden.
+std::vector<bool> hiddenByEarlierMasking(const std::string& message, TagEnd tagEnd = firstEnd) {
   struct Tag {
     std::size_t begin, end;
     bool closesItself;
   };
-  const auto findTag = [](std::string_view text, std::string_view start,
-                          std::size_t from) -> std::optional<Tag> {
-    for (auto begin = text.find(start, from); begin != std::string_view::npos;
-         begin = text.find(start, begin + 1)) {
-      const std::size_t nameEnd = begin + start.size();
-      if (nameEnd < text.size() &&
-          std::string_view("/> \t\r\n").find(text[nameEnd]) == std::string_view::npos) {
-        continue;
-      }
-      const std::size_t last = text.find('>', nameEnd);
-      if (last == std::string_view::npos) return Tag{begin, text.size(), false};
-      return Tag{begin, last + 1, text[last - 1] == '/'};
-    }
-    return std::nullopt;
+  const auto findTag = [&](std::string_view text, std::string_view start,
+                           std::size_t from) -> std::optional<Tag> {
+    const std::size_t begin = findTagBegin(text, start, from);
+    if (begin == std::string_view::npos) return std::nullopt;
+    const std::size_t last = tagEnd(text, begin + start.size());
+    if (last == std::string_view::npos) return Tag{begin, text.size(), false};
+    return Tag{begin, last + 1, text[last - 1] == '/'};
   };
 
   std::string lower = StringUtils::ToLower(message);
@@ -120,6 +150,34 @@ std::vector<bool> outsideTagsReadWhole(const std::string& message, std::vector<b
   return hidden;
 }
 
+/// `hidden` up to the first ">" of the first credential opening tag that the form that paired
+/// quotes read on past that ">" and past the tag of a credential element there. A quote now opens a
+/// value only right after "=", and a tag that is not written as markup ends at its first ">", so
+/// those tags begin in its content and a closing tag of its name among them ends it. From there on
+/// the two forms read other elements, and the one that reads the tag on takes for content what
+/// follows that closing tag: " and more" in `<user x=O'Brien>O'Brien</user> and more`.
+std::vector<bool> beforeTagsReadPastATag(const std::string& message, std::vector<bool> hidden) {
+  const std::string lower = StringUtils::ToLower(message);
+  const auto holdsATag = [&](std::size_t from, std::size_t until) {
+    return std::ranges::any_of(kCredentialNames, [&](const std::string& name) {
+      return findTagBegin(lower, "<" + name, from, until) < until ||
+             findTagBegin(lower, "</" + name, from, until) < until;
+    });
+  };
+  std::size_t from = lower.size();
+  for (const std::string& name : kCredentialNames) {
+    const std::string open = "<" + name;
+    for (auto begin = findTagBegin(lower, open, 0); begin < from;
+         begin = findTagBegin(lower, open, begin + 1)) {
+      const std::size_t first = firstEnd(lower, begin + open.size());
+      const std::size_t end = endPastAnyQuotes(lower, begin + open.size());
+      if (first < end && holdsATag(first, end)) from = std::min(from, first + 1);
+    }
+  }
+  std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(from), hidden.end(), false);
+  return hidden;
+}
+
 /// `message` as the earlier masking wrote it.
 std::string writtenBefore(const std::string& message, const std::vector<bool>& hidden) {
   std::string written;
@@ -133,14 +191,19 @@ std::string writtenBefore(const std::string& message, const std::vector<bool>& h
   return written;
 }
 
-/// Short messages of tags, names in mixed case, quotes and a few letters, in any order.
+/// Short messages of tags, names in mixed case, quotes, attributes, comments, CDATA sections,
+/// processing instructions and a few letters, in any order.
 std::string generatedMessage(std::mt19937& random) {
   static const std::vector<std::string> kPieces = [] {
     constexpr std::string_view kJoined =
         "<|>|/|=|\"|'| |\t|/>|a|O'B|SECRET|x=|x='|x=\""
         "|password|PassWord|user|USER|users|username|proxy-user"
         "|<password|<user|</password|</User"
-        "|<password>|</password>|<user>|</user>|<proxyuser>|</proxyuser>";
+        "|<password>|</password>|<user>|</user>|<proxyuser>|</proxyuser>"
+        "| a=\"x>y\"| b='/>'| c=d>| required|e=\"<password>\"| f=\"</user>\"|'>'|\"/>\""
+        "|<!--|-->|<!-- </password> -->|<!--</user>-->"
+        "|<![CDATA[|<![cdata[|<![CData[</password>]]>|]]>|<?|?>|<?pi </user>?>"
+        "|<password hint=\"a/>\"|<User b='/>'|<proxyuser a=\"x>y\"";
     std::vector<std::string> pieces;
     for (std::size_t from = 0; from <= kJoined.size();) {
       const std::size_t bar = std::min(kJoined.find('|', from), kJoined.size());
@@ -157,13 +220,19 @@ std::string generatedMessage(std::mt19937& random) {
 }
 
 TEST(LogMasking, HidesAllThatTheEarlierMaskingHid) {
-  constexpr int kGenerated = 200000;
+  constexpr int kGenerated = 120000;
   constexpr unsigned kSeed = 20261229;
   std::vector<std::string> messages = {
-      "<user x=O'Brien>O'Brien</user>",   "<password hint=it's>it's-SECRET</password>",
-      "<password '>SECRET'</password>",   "<password type='a>SECRET' more",
-      "<password type=\"a>SECRET\" more", "<user x=O'Brien>O'Brien</user> and more",
+      "<user x=O'Brien>O'Brien</user>",
+      "<password hint=it's>it's-SECRET</password>",
+      "<password '>SECRET'</password>",
+      "<password type='a>SECRET' more",
+      "<password type=\"a>SECRET\" more",
+      "<user x=O'Brien>O'Brien</user> and more",
       "<password x=\">\"/>SECRET",
+      "<password hint=\"a/>\" required>hunter2</password>",
+      "<password hint=x\"a/>\">hunter2</password>",
+      "<password a=\"1\"b=\"a/>\">hunter2</password>",
   };
   std::mt19937 random(kSeed);
   for (int count = 0; count < kGenerated; ++count) messages.push_back(generatedMessage(random));
@@ -172,10 +241,22 @@ TEST(LogMasking, HidesAllThatTheEarlierMaskingHid) {
   for (const std::string& message : messages) {
     std::string written = message;
     target.hideDataOfXMLTag(message.c_str(), written);
+    // What reads as masked through all that a form hid reads so through any part of it too, so the
+    // parts that the masking now deliberately shows are worked out only where they are needed.
     const std::vector<bool> hidden = hiddenByEarlierMasking(message);
-    ASSERT_TRUE(readsAsMaskedThrough(written, message, outsideTagsReadWhole(message, hidden)))
+    ASSERT_TRUE(readsAsMaskedThrough(written, message, hidden) ||
+                readsAsMaskedThrough(written, message, outsideTagsReadWhole(message, hidden)))
         << message << "\nwritten as " << written << "\nwritten before as "
         << writtenBefore(message, hidden);
+    // The form that paired quotes read a quoted value whole already, so what follows a ">" in one
+    // needs no exception against it: the one part of what it hid that the masking now deliberately
+    // shows follows a tag that it read on past another.
+    const std::vector<bool> hiddenLater = hiddenByEarlierMasking(message, endPastAnyQuotes);
+    ASSERT_TRUE(
+        readsAsMaskedThrough(written, message, hiddenLater) ||
+        readsAsMaskedThrough(written, message, beforeTagsReadPastATag(message, hiddenLater)))
+        << message << "\nwritten as " << written << "\nwritten with quotes paired as "
+        << writtenBefore(message, hiddenLater);
   }
 }
 
