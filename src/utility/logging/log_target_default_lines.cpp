@@ -44,6 +44,13 @@ struct Tag {
   std::size_t begin = 0;
   std::size_t end = 0;  // the end of the text when the message stops inside the tag
   bool closesItself = false;
+  bool readable = true;  ///< read as markup, so that nobody can take it to end elsewhere
+};
+
+/// The part of a message from `begin` to `end`.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
 };
 
 constexpr std::string_view kBlanks = " \t\r\n";
@@ -86,8 +93,8 @@ constexpr auto kSectionKinds = std::to_array<SectionKind>({
 });
 
 /// A message as its tags are read. It knows the next ">" and the next section from each place,
-/// because many tags may end at the same far one: masking takes time in step with the length of
-/// the message.
+/// because many tags may end at the same far ">", and many contents meet the same far section:
+/// masking takes time in step with the length of the message.
 class Markup {
  public:
   explicit Markup(std::string_view text)
@@ -128,8 +135,8 @@ class Markup {
 
 /// The tag that begins with `start` at `begin`, such as "<user" or "</user"; nothing where the
 /// name goes on: "<user" also begins "<username". A tag that is not written as markup ends at its
-/// first ">" and never closes itself; one that is closes itself only when that ">" too follows a
-/// "/". All that follows a tag of which the reader is unsure may be content.
+/// first ">" and never closes itself: all that follows it may be content. One that is written so
+/// closes itself where it ends in "/>" and its first ">" follows a "/" too.
 std::optional<Tag> tagAt(const Markup& markup, std::string_view start, std::size_t begin) {
   constexpr std::string_view kNameEnds = "/> \t\r\n";
   const std::string_view text = markup.text;
@@ -138,7 +145,9 @@ std::optional<Tag> tagAt(const Markup& markup, std::string_view start, std::size
   const std::size_t first = markup.nextEnd(nameEnd);
   if (first == std::string_view::npos) return Tag{begin, text.size()};
   const std::size_t markupEnd = findMarkupTagEnd(text, nameEnd);
-  if (markupEnd == std::string_view::npos) return Tag{begin, first + 1};
+  if (markupEnd == std::string_view::npos) {
+    return Tag{.begin = begin, .end = first + 1, .readable = false};
+  }
   return Tag{begin, markupEnd + 1, text[first - 1] == '/' && text[markupEnd - 1] == '/'};
 }
 
@@ -153,50 +162,78 @@ std::optional<Tag> findTag(const Markup& markup, std::string_view start, std::si
   return std::nullopt;
 }
 
-/// Where the content ends of the element `name` whose opening tag ends at `from`: at the closing
-/// tag that matches it, past the elements of the same name inside it; the end of the text when none
-/// does.
-std::size_t findContentEnd(const Markup& markup, const std::string& name, std::size_t from) {
+/// How one reading of a content takes the sections in it. A tag inside one is text to XML, but
+/// may be markup to whoever wrote the message.
+enum class SectionReading { AsText, AsMarkup };
+
+/// The sections of one content, read one after the other from its start, as XML reads them. It is
+/// asked about places that never lie before the last one asked about.
+class SectionsOfContent {
+ public:
+  SectionsOfContent(const Markup& markup, std::size_t from, SectionReading reading)
+      : markup(markup),
+        next(reading == SectionReading::AsText ? sectionFrom(from) : Span{kNone, kNone}) {}
+
+  /// `at`, or where the section that holds it ends: the end of the text for one that never ends.
+  std::size_t skip(std::size_t at) {
+    while (next.begin <= at) {
+      if (at < next.end) return next.end;
+      next = sectionFrom(next.end);
+    }
+    return at;
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::string_view::npos;
+
+  Span sectionFrom(std::size_t from) const {
+    const std::size_t begin = markup.nextSection(from);
+    if (begin == kNone) return {kNone, kNone};
+    const std::size_t end = markup.sectionEnd(begin);
+    return {begin, end == kNone ? markup.text.size() : end};
+  }
+
+  const Markup& markup;
+  Span next;  ///< the first section that may hold a place still to be asked about
+};
+
+/// The first tag that begins with `start` from `from` and before `until`, outside `sections`.
+std::optional<Tag> findTagOutside(SectionsOfContent& sections, const Markup& markup,
+                                  std::string_view start, std::size_t from,
+                                  std::size_t until = std::string_view::npos) {
+  for (auto tag = findTag(markup, start, from, until); tag;
+       tag = findTag(markup, start, from, until)) {
+    from = sections.skip(tag->begin);
+    if (from == tag->begin) return tag;
+  }
+  return std::nullopt;
+}
+
+/// Where the closing tag begins that matches the element `name` whose opening tag ends at `from`,
+/// past the elements of the same name inside it; the end of the text when none does, or when one
+/// of those begins with a tag that cannot be read.
+std::size_t findMatchingClosingTag(const Markup& markup, const std::string& name, std::size_t from,
+                                   SectionReading reading) {
   const std::string open = "<" + name;
   const std::string close = "</" + name;
+  SectionsOfContent sections(markup, from, reading);
   auto opening = findTag(markup, open, from);
-  auto closing = findTag(markup, close, from);
+  auto closing = findTagOutside(sections, markup, close, from);
   for (int depth = 1; closing;) {
     if (opening && opening->begin < closing->begin) {
+      if (!opening->readable) return markup.text.size();
       if (!opening->closesItself) ++depth;
       from = opening->end;
       opening = findTag(markup, open, from);
-      if (closing->begin < from) closing = findTag(markup, close, from);
+      if (closing->begin < from) closing = findTagOutside(sections, markup, close, from);
     } else if (--depth == 0) {
       return closing->begin;
     } else {
-      closing = findTag(markup, close, closing->begin + 1);
+      closing = findTagOutside(sections, markup, close, closing->begin + 1);
     }
   }
   return markup.text.size();
 }
-
-/// Where the content that begins at `from` ends, when it would end at `end` but for its sections.
-/// A closing tag inside one may be text, so the content goes on past each section that begins in it
-/// to the first closing tag `close` after that section, or to the end of the text.
-std::size_t findContentEndPastSections(const Markup& markup, const std::string& close,
-                                       std::size_t from, std::size_t end) {
-  std::optional<Tag> closing;
-  for (auto section = markup.nextSection(from); section < end; section = markup.nextSection(from)) {
-    from = markup.sectionEnd(section);
-    if (from == std::string_view::npos) return markup.text.size();
-    if (!closing || closing->begin < from) closing = findTag(markup, close, from);
-    if (!closing) return markup.text.size();
-    end = std::max(end, closing->begin);
-  }
-  return end;
-}
-
-/// The part of a message from `begin` to `end`.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
 
 /// The begins of the elements that `opening` begins: its own, and those of the tags of its name
 /// that begin inside it, which pair with the same closing tag, since no tag begins inside a quoted
@@ -223,28 +260,32 @@ void closeInnermost(std::vector<std::vector<std::size_t>>& openElements, std::si
   openElements.pop_back();
 }
 
-/// Adds to `spans` the elements `name` that begin from `from` and before `end`, each from its
-/// opening tag to the closing tag that `findContentEnd` matches with it. One pass matches them
-/// all, as that would one by one. False where one of them may outlast `end`.
+/// Adds to `spans` the elements `name` that begin in the content from `from` to `end`, each from
+/// its opening tag to the closing tag that `findMatchingClosingTag` matches with it. One pass
+/// matches them all, as that would one by one. False where one of them may outlast `end`.
 bool addElementsBegunInside(const Markup& markup, const std::string& name, std::size_t from,
-                            std::size_t end, std::vector<Span>& spans) {
+                            std::size_t end, SectionReading reading, std::vector<Span>& spans) {
   const std::string open = "<" + name;
   const std::string close = "</" + name;
+  SectionsOfContent sections(markup, from, reading);
   std::vector<std::vector<std::size_t>> openElements;  // the begins of each that is still open
   auto opening = findTag(markup, open, from, end);
-  auto closing = findTag(markup, close, from, end);
+  auto closing = findTagOutside(sections, markup, close, from, end);
   while (opening || closing) {
     if (!closing || (opening && opening->begin < closing->begin)) {
+      if (!opening->readable) return false;
       auto begins = elementsBegunBy(markup, open, *opening);
       if (!begins) return false;
       if (!begins->empty()) openElements.push_back(std::move(*begins));
       from = opening->end;
       opening = findTag(markup, open, from, end);
-      if (closing && closing->begin < from) closing = findTag(markup, close, from, end);
+      if (closing && closing->begin < from) {
+        closing = findTagOutside(sections, markup, close, from, end);
+      }
       continue;
     }
     closeInnermost(openElements, closing->begin, spans);
-    closing = findTag(markup, close, closing->begin + 1, end);
+    closing = findTagOutside(sections, markup, close, closing->begin + 1, end);
   }
   return openElements.empty();
 }
@@ -253,10 +294,10 @@ bool addElementsBegunInside(const Markup& markup, const std::string& name, std::
 /// each other. Where two overlap, as a "<password>" inside a user element that it outlasts, nobody
 /// can tell where either of them ends.
 bool nestsTheElementsBegunInside(const Markup& markup, const std::vector<std::string>& names,
-                                 std::size_t from, std::size_t end) {
+                                 std::size_t from, std::size_t end, SectionReading reading) {
   std::vector<Span> spans;
   for (const std::string& name : names) {
-    if (!addElementsBegunInside(markup, name, from, end, spans)) return false;
+    if (!addElementsBegunInside(markup, name, from, end, reading, spans)) return false;
   }
   std::ranges::sort(spans, {}, &Span::begin);
   std::vector<std::size_t> holders = {end};  // the ends of the spans around the current one
@@ -266,6 +307,18 @@ bool nestsTheElementsBegunInside(const Markup& markup, const std::vector<std::st
     holders.push_back(span.end);
   }
   return true;
+}
+
+/// Where the content ends of the element `name` whose readable opening tag ends at `from`, in one
+/// reading of its sections: at its matching closing tag, or at the end of the text where all that
+/// follows may be the content of elements whose ends are unsure.
+std::size_t findContentEnd(const Markup& markup, const std::vector<std::string>& names,
+                           const std::string& name, std::size_t from, SectionReading reading) {
+  const std::size_t end = findMatchingClosingTag(markup, name, from, reading);
+  if (end < markup.text.size() && !nestsTheElementsBegunInside(markup, names, from, end, reading)) {
+    return markup.text.size();
+  }
+  return end;
 }
 
 /// `text` with each of `contents`, which follow each other, replaced by the mask.
@@ -339,13 +392,14 @@ void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) 
     for (auto tag = findTag(markup, open, 0); tag;) {
       std::size_t from = tag->end;
       if (!tag->closesItself) {
-        std::size_t closePos = findContentEndPastSections(markup, "</" + name, tag->end,
-                                                          findContentEnd(markup, name, tag->end));
-        // All that follows may be the content of elements whose ends are unsure.
-        if (closePos < lower.size() &&
-            !nestsTheElementsBegunInside(markup, maskedXmlTags, tag->end, closePos)) {
-          closePos = lower.size();
-        }
+        // Nobody can tell where the content of a tag that cannot be read ends, nor whether a tag
+        // inside a section is text or markup: what either reading takes for content is hidden.
+        const std::size_t closePos =
+            !tag->readable ? lower.size()
+                           : std::max(findContentEnd(markup, maskedXmlTags, name, tag->end,
+                                                     SectionReading::AsText),
+                                      findContentEnd(markup, maskedXmlTags, name, tag->end,
+                                                     SectionReading::AsMarkup));
         if (closePos > tag->end) {
           contents.push_back({tag->end, closePos});
           from = closePos;

@@ -150,34 +150,6 @@ std::vector<bool> outsideTagsReadWhole(const std::string& message, std::vector<b
   return hidden;
 }
 
-/// `hidden` up to the first ">" of the first credential opening tag that the form that paired
-/// quotes read on past that ">" and past the tag of a credential element there. A quote now opens a
-/// value only right after "=", and a tag that is not written as markup ends at its first ">", so
-/// those tags begin in its content and a closing tag of its name among them ends it. From there on
-/// the two forms read other elements, and the one that reads the tag on takes for content what
-/// follows that closing tag: " and more" in `<user x=O'Brien>O'Brien</user> and more`.
-std::vector<bool> beforeTagsReadPastATag(const std::string& message, std::vector<bool> hidden) {
-  const std::string lower = StringUtils::ToLower(message);
-  const auto holdsATag = [&](std::size_t from, std::size_t until) {
-    return std::ranges::any_of(kCredentialNames, [&](const std::string& name) {
-      return findTagBegin(lower, "<" + name, from, until) < until ||
-             findTagBegin(lower, "</" + name, from, until) < until;
-    });
-  };
-  std::size_t from = lower.size();
-  for (const std::string& name : kCredentialNames) {
-    const std::string open = "<" + name;
-    for (auto begin = findTagBegin(lower, open, 0); begin < from;
-         begin = findTagBegin(lower, open, begin + 1)) {
-      const std::size_t first = firstEnd(lower, begin + open.size());
-      const std::size_t end = endPastAnyQuotes(lower, begin + open.size());
-      if (first < end && holdsATag(first, end)) from = std::min(from, first + 1);
-    }
-  }
-  std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(from), hidden.end(), false);
-  return hidden;
-}
-
 /// `message` as the earlier masking wrote it.
 std::string writtenBefore(const std::string& message, const std::vector<bool>& hidden) {
   std::string written;
@@ -233,6 +205,7 @@ TEST(LogMasking, HidesAllThatTheEarlierMaskingHid) {
       "<password hint=\"a/>\" required>hunter2</password>",
       "<password hint=x\"a/>\">hunter2</password>",
       "<password a=\"1\"b=\"a/>\">hunter2</password>",
+      "<password x=\">\" y=\"</password>\">hunter2</password>",
   };
   std::mt19937 random(kSeed);
   for (int count = 0; count < kGenerated; ++count) messages.push_back(generatedMessage(random));
@@ -249,12 +222,10 @@ TEST(LogMasking, HidesAllThatTheEarlierMaskingHid) {
         << message << "\nwritten as " << written << "\nwritten before as "
         << writtenBefore(message, hidden);
     // The form that paired quotes read a quoted value whole already, so what follows a ">" in one
-    // needs no exception against it: the one part of what it hid that the masking now deliberately
-    // shows follows a tag that it read on past another.
+    // needs no exception against it. Where it read a tag on further than the masking now does, the
+    // tag is not written as markup, and all that follows its first ">" is hidden now.
     const std::vector<bool> hiddenLater = hiddenByEarlierMasking(message, endPastAnyQuotes);
-    ASSERT_TRUE(
-        readsAsMaskedThrough(written, message, hiddenLater) ||
-        readsAsMaskedThrough(written, message, beforeTagsReadPastATag(message, hiddenLater)))
+    ASSERT_TRUE(readsAsMaskedThrough(written, message, hiddenLater))
         << message << "\nwritten as " << written << "\nwritten with quotes paired as "
         << writtenBefore(message, hiddenLater);
   }

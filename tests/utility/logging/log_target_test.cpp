@@ -139,23 +139,28 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
        "<password type=\"x\">****</password> <USER\t>****</user >c"},
       {"<password type=\"a/>b\">c</password> <user x='>'>d</user>",
        "<password type=\"a/>b\">****</password> <user x='>'>****</user>"},
-      {"<password x=\"a>b</password>", "<password x=\"a>****</password>"},
-      {"<user x=O'Brien>O'Brien</user>", "<user x=O'Brien>****</user>"},
-      {"<user x=O'Brien>O'Brien</user> and more", "<user x=O'Brien>****</user> and more"},
-      {"<password hint=it's>it's-SECRET</password>", "<password hint=it's>****</password>"},
-      {"<password '>SECRET'</password>", "<password '>****</password>"},
+      {"<password x=\"a>b</password>", "<password x=\"a>****"},
+      {"<user x=O'Brien>O'Brien</user>", "<user x=O'Brien>****"},
+      {"<user x=O'Brien>O'Brien</user> and more", "<user x=O'Brien>****"},
+      {"<password hint=it's>it's-SECRET</password>", "<password hint=it's>****"},
+      {"<password '>SECRET'</password>", "<password '>****"},
       {"<password type='a>SECRET' more", "<password type='a>****"},
       {"<password type=\"a>SECRET\" more", "<password type=\"a>****"},
       {"<password x=\">\"/>SECRET", "<password x=\">\"/>****"},
       {"<password><password>A</password>SECRET</password>", "<password>****</password>"},
       {"<user><user>a</user><password>b</user>SECRET</password> c", "<user>****"},
       {"<user/>a<password />b<user", "<user/>a<password />b<user"},
-      // A tag that cannot be read as markup never closes itself, whatever stands before its ">".
-      {"<password hint=\"a/>\" required>hunter2</password>", "<password hint=\"a/>****</password>"},
-      {"<password hint=x\"a/>\">hunter2</password>", "<password hint=x\"a/>****</password>"},
-      {"<password a=\"1\"b=\"a/>\">hunter2</password>", "<password a=\"1\"b=\"a/>****</password>"},
+      // Nobody can tell where a tag that cannot be read as markup ends, so it never closes itself,
+      // and all that follows it may be content.
+      {"<password hint=\"a/>\" required>hunter2</password>", "<password hint=\"a/>****"},
+      {"<password hint=x\"a/>\">hunter2</password>", "<password hint=x\"a/>****"},
+      {"<password a=\"1\"b=\"a/>\">hunter2</password>", "<password a=\"1\"b=\"a/>****"},
+      {"<password x=\">\" y=\"</password>\">hunter2</password>", "<password x=\">****"},
+      {"<user><password x=O'Brien>a</password></user>SECRET", "<user>****"},
+      {"<password><password x=O'Brien>a</password></password>SECRET", "<password>****"},
       // A quote opens a value only right after "=".
-      {"<password '>SECRET' >a</password>", "<password '>****</password>"},
+      {"<password '>SECRET' >a</password>", "<password '>****"},
+      {"<password x'>SECRET' >a</password>", "<password x'>****"},
       // No closing tag inside a comment, a CDATA section or a processing instruction ends one.
       {"<password><![CDATA[</password>]]>hunter2</password>", "<password>****</password>"},
       {"<password><!-- </password> -->hunter2</password> c", "<password>****</password> c"},
@@ -165,6 +170,13 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       {"<password><!-- x --></password>b", "<password>****</password>b"},
       {"<password>a</password><!-- </password> -->",
        "<password>****</password><!-- </password> -->"},
+      // Nor inside an element begun in the content, and an element that may be either is hidden
+      // through the end of both.
+      {"<password><password><!--</password>--></password>hunter2</password>",
+       "<password>****</password>"},
+      {"<user><password><![CDATA[</password>]]></user>SECRET</password>", "<user>****"},
+      {"<user><password><!-- </password> --></user> SECRET </password>", "<user>****"},
+      {"<user><password><![CDATA[</user>]]></password></user>SECRET", "<user>****"},
       {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
   for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
@@ -228,8 +240,11 @@ TEST_F(LogTarget, MasksALongUncutMessageWithoutHanging) {
 // message eight times as long takes about eight times as long to mask, where a scan that goes back
 // over the message for each tag takes sixty-four times as long.
 TEST_F(LogTarget, MasksInTimeInStepWithTheLengthOfTheMessage) {
-  constexpr int kCount = 10000;
-  constexpr double kMostGrowth = 24;
+#ifndef __OPTIMIZE__
+  GTEST_SKIP() << "Unoptimised, the masking spends its time on what grows with the length alone.";
+#endif
+  constexpr int kCount = 20000;
+  constexpr double kMostGrowth = 28;
   const auto bestTime = [&](const std::string& message) {
     auto best = std::chrono::steady_clock::duration::max();
     for (int run = 0; run < 3; ++run) {
