@@ -436,7 +436,9 @@ TEST_P(SegmentsSilentOnce, CompleteTheDownload) {
   input.preferences.maxThreads = row.threads;
   input.adaptiveThreads = false;
   Download download(input);
-  download.start(/*speed=*/200);
+  // At this speed a segment is read whole between two checks, as from a fast server, and the
+  // check must count it all the same.
+  download.start(/*speed=*/100);
 
   EXPECT_TRUE(download.delivered(bytes)) << download.error().message;
   // Each silent range was cancelled and asked for again.
