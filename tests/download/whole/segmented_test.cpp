@@ -292,7 +292,7 @@ TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
       return reply;
     }));
     Download download(segmented(server.url()));
-    download.start(/*speed=*/100);
+    download.start(/*speed=*/50);
 
     EXPECT_TRUE(download.delivered(bytes));
     EXPECT_THAT(downloadLogText(), HasSubstr(kCancelLine));
@@ -438,7 +438,7 @@ TEST_P(SegmentsSilentOnce, CompleteTheDownload) {
   Download download(input);
   // At this speed a segment is read whole between two checks, as from a fast server, and the
   // check must count it all the same.
-  download.start(/*speed=*/100);
+  download.start(/*speed=*/50);
 
   EXPECT_TRUE(download.delivered(bytes)) << download.error().message;
   // Each silent range was cancelled and asked for again.
