@@ -292,7 +292,7 @@ TEST(Segments, ContinueOnANewConnectionWhenTheirsIsDead) {
       return reply;
     }));
     Download download(segmented(server.url()));
-    download.start(/*speed=*/50);
+    download.start(/*speed=*/100);
 
     EXPECT_TRUE(download.delivered(bytes));
     EXPECT_THAT(downloadLogText(), HasSubstr(kCancelLine));
@@ -412,6 +412,8 @@ struct SilentOnce {
   std::uint64_t segments;
   std::uint64_t silentInFour;  // of each four segments, the first so many
   bool sendsHead;
+
+  friend void PrintTo(const SilentOnce& row, std::ostream* out) { *out << row.name; }
 };
 
 class SegmentsSilentOnce : public testing::TestWithParam<SilentOnce> {};
@@ -447,11 +449,13 @@ TEST_P(SegmentsSilentOnce, CompleteTheDownload) {
   EXPECT_GE(ranges, row.segments + row.segments / 4 * row.silentInFour);
 }
 
-// Each row is a test of its own, so that each has its own time.
+// Each row is a test of its own, so that each has its own time. Where most ranges are silent once,
+// few whole segments come between the cancels, and a count that misses one soon runs past its
+// limit.
 INSTANTIATE_TEST_SUITE_P(
     , SegmentsSilentOnce,
     testing::Values(
-        SilentOnce{"EverySecondInTheDefaultSegments", 2 * kMiB, 12, 240, 2, true},
+        SilentOnce{"ThreeInFourInTheDefaultSegments", 2 * kMiB, 12, 160, 3, true},
         // Fewer can be read at once than there are threads, and the others wait for room.
         SilentOnce{"ThreeInFourInTheDefaultSegmentsWithMoreThreads", 2 * kMiB, 15, 160, 3, true},
         SilentOnce{"EverySecondWithoutAHeadInTheSmallestSegments", kSmallSegment, 12, 240, 2,
