@@ -42,6 +42,23 @@ Reply withField(Reply reply, const std::string& name, const std::string& value) 
   return reply;
 }
 
+/// A segmented download on just so many threads, whatever its throughput.
+DownloadInputParams onThreads(const std::string& url, std::uint64_t segmentSize,
+                              std::uint64_t threads) {
+  DownloadInputParams input = segmented(url, segmentSize);
+  input.preferences.maxThreads = threads;
+  input.adaptiveThreads = false;
+  return input;
+}
+
+/// A range that falls silent: its head and then nothing, or nothing at all.
+Reply silentRange(const Request& request, const std::string& bytes, bool sendsHead) {
+  if (!sendsHead) return Reply::stall();
+  Reply reply = Reply::file(request, bytes);
+  reply.stallAt = 0;
+  return reply;
+}
+
 TEST(Segments, MakeUpTheFileWhateverItsSize) {
   Nginx nginx = trustedNginx();
   const struct {
@@ -119,9 +136,7 @@ TEST(Segments, OfferAPasswordThatTheProxyRefusedOnlyOnce) {
     return Reply{.status = 407, .fields = {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}};
   });
   setEnvironment("http_proxy", proxy.url());
-  DownloadInputParams input = segmented("http://asset.test/asset");
-  input.preferences.maxThreads = 12;
-  input.adaptiveThreads = false;
+  DownloadInputParams input = onThreads("http://asset.test/asset", kSmallSegment, 12);
   input.preferences.proxyUser = "mallory";
   input.preferences.proxyPassword = "guess";
   Download download(input);
@@ -314,14 +329,9 @@ TEST(Segments, AreReadAtOnceOnlyAsManyAsFitIn24MiB) {
     SCOPED_TRACE(row.segmentSize);
     const std::string bytes = randomBytes(row.threads * row.segmentSize);
     ScriptedServer server([&](const Request& request) {
-      Reply reply = Reply::file(request, bytes);
-      if (!isProbe(request)) reply.stallAt = 0;
-      return reply;
+      return isProbe(request) ? Reply::file(request, bytes) : silentRange(request, bytes, true);
     });
-    DownloadInputParams input = segmented(server.url(), row.segmentSize);
-    input.preferences.maxThreads = row.threads;
-    input.adaptiveThreads = false;
-    Download download(input);
+    Download download(onThreads(server.url(), row.segmentSize, row.threads));
     download.start();
 
     const auto ranges = [&] {
@@ -343,10 +353,7 @@ TEST(Segments, AreNotCancelledWhileTheyWaitForRoom) {
   constexpr std::uint64_t kSegment = 4 * kMiB;
   Nginx nginx = trustedNginx({.bytesPerSecond = kMiB});
   const std::string bytes = randomBytes(12 * kSegment);
-  DownloadInputParams input = segmented(nginx.serve("asset", bytes), kSegment);
-  input.preferences.maxThreads = 12;
-  input.adaptiveThreads = false;
-  Download download(input);
+  Download download(onThreads(nginx.serve("asset", bytes), kSegment, 12));
   download.start(/*speed=*/50);
 
   EXPECT_TRUE(download.delivered(bytes));
@@ -377,15 +384,9 @@ TEST(Segments, PauseAfterTooManyDeadConnections) {
       if (row.servesEverySecond && request.range()->first / row.segmentSize % 2 == 1) {
         return Reply::file(request, bytes);
       }
-      if (!row.sendsHead) return Reply::stall();
-      Reply reply = Reply::file(request, bytes);
-      reply.stallAt = 0;
-      return reply;
+      return silentRange(request, bytes, row.sendsHead);
     });
-    DownloadInputParams input = segmented(server.url(), row.segmentSize);
-    input.preferences.maxThreads = row.threads;
-    input.adaptiveThreads = false;
-    Download download(input);
+    Download download(onThreads(server.url(), row.segmentSize, row.threads));
     download.start(/*speed=*/200);
 
     const auto cancels = [&] { return countOf(kCancelLine, downloadLogText()) - earlierCancels; };
@@ -426,18 +427,14 @@ TEST_P(SegmentsSilentOnce, CompleteTheDownload) {
   const std::string bytes = randomBytes(row.segments * row.segmentSize);
   std::set<std::uint64_t> asked;  // the segments whose first request has come
   const ScriptedServer server([&](const Request& request) {
-    Reply reply = Reply::file(request, bytes);
-    if (isProbe(request)) return reply;
+    if (isProbe(request)) return Reply::file(request, bytes);
     const std::uint64_t segment = request.range()->first / row.segmentSize;
-    if (segment % 4 >= row.silentInFour || !asked.insert(segment).second) return reply;
-    if (!row.sendsHead) return Reply::stall();
-    reply.stallAt = 0;
-    return reply;
+    if (segment % 4 >= row.silentInFour || !asked.insert(segment).second) {
+      return Reply::file(request, bytes);
+    }
+    return silentRange(request, bytes, row.sendsHead);
   });
-  DownloadInputParams input = segmented(server.url(), row.segmentSize);
-  input.preferences.maxThreads = row.threads;
-  input.adaptiveThreads = false;
-  Download download(input);
+  Download download(onThreads(server.url(), row.segmentSize, row.threads));
   // At this speed a segment is read whole between two checks, as from a fast server, and the
   // check must count it all the same.
   download.start(/*speed=*/50);
