@@ -210,8 +210,7 @@ std::optional<Tag> findTagOutside(SectionsOfContent& sections, const Markup& mar
 }
 
 /// Where the closing tag begins that matches the element `name` whose opening tag ends at `from`,
-/// past the elements of the same name inside it; the end of the text when none does, or when one
-/// of those begins with a tag that cannot be read.
+/// past the elements of the same name inside it; the end of the text when none does.
 std::size_t findMatchingClosingTag(const Markup& markup, const std::string& name, std::size_t from,
                                    SectionReading reading) {
   const std::string open = "<" + name;
@@ -221,7 +220,6 @@ std::size_t findMatchingClosingTag(const Markup& markup, const std::string& name
   auto closing = findTagOutside(sections, markup, close, from);
   for (int depth = 1; closing;) {
     if (opening && opening->begin < closing->begin) {
-      if (!opening->readable) return markup.text.size();
       if (!opening->closesItself) ++depth;
       from = opening->end;
       opening = findTag(markup, open, from);
@@ -309,16 +307,26 @@ bool nestsTheElementsBegunInside(const Markup& markup, const std::vector<std::st
   return true;
 }
 
-/// Where the content ends of the element `name` whose readable opening tag ends at `from`, in one
-/// reading of its sections: at its matching closing tag, or at the end of the text where all that
-/// follows may be the content of elements whose ends are unsure.
+/// Where the content ends of the element `name` whose readable opening tag ends at `from`: at the
+/// later of the closing tags that match it as its sections are read as text and as markup, since a
+/// tag inside one may be either. At the end of the text where the elements begun in what a reading
+/// takes for content do not nest, or those begun in what either takes for content do not nest in
+/// both: all that follows may be the content of elements whose ends are unsure.
 std::size_t findContentEnd(const Markup& markup, const std::vector<std::string>& names,
-                           const std::string& name, std::size_t from, SectionReading reading) {
-  const std::size_t end = findMatchingClosingTag(markup, name, from, reading);
-  if (end < markup.text.size() && !nestsTheElementsBegunInside(markup, names, from, end, reading)) {
-    return markup.text.size();
+                           const std::string& name, std::size_t from) {
+  constexpr std::array kReadings = {SectionReading::AsText, SectionReading::AsMarkup};
+  const auto nest = [&](std::size_t end, SectionReading reading) {
+    return nestsTheElementsBegunInside(markup, names, from, end, reading);
+  };
+  std::size_t contentEnd = from;
+  for (const SectionReading reading : kReadings) {
+    const std::size_t end = findMatchingClosingTag(markup, name, from, reading);
+    if (end == markup.text.size() || !nest(end, reading)) return markup.text.size();
+    contentEnd = std::max(contentEnd, end);
   }
-  return end;
+  const bool nestsInBoth = std::ranges::all_of(
+      kReadings, [&](SectionReading reading) { return nest(contentEnd, reading); });
+  return nestsInBoth ? contentEnd : markup.text.size();
 }
 
 /// `text` with each of `contents`, which follow each other, replaced by the mask.
@@ -392,14 +400,9 @@ void LogTargetDefault::hideDataOfXMLTag(const char* message, std::string& text) 
     for (auto tag = findTag(markup, open, 0); tag;) {
       std::size_t from = tag->end;
       if (!tag->closesItself) {
-        // Nobody can tell where the content of a tag that cannot be read ends, nor whether a tag
-        // inside a section is text or markup: what either reading takes for content is hidden.
+        // Nobody can tell where the content of a tag that cannot be read ends.
         const std::size_t closePos =
-            !tag->readable ? lower.size()
-                           : std::max(findContentEnd(markup, maskedXmlTags, name, tag->end,
-                                                     SectionReading::AsText),
-                                      findContentEnd(markup, maskedXmlTags, name, tag->end,
-                                                     SectionReading::AsMarkup));
+            tag->readable ? findContentEnd(markup, maskedXmlTags, name, tag->end) : lower.size();
         if (closePos > tag->end) {
           contents.push_back({tag->end, closePos});
           from = closePos;

@@ -177,6 +177,10 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       {"<user><password><![CDATA[</password>]]></user>SECRET</password>", "<user>****"},
       {"<user><password><!-- </password> --></user> SECRET </password>", "<user>****"},
       {"<user><password><![CDATA[</user>]]></password></user>SECRET", "<user>****"},
+      // Elements that nest where the section is text, but overlap where it is markup.
+      {"<user><![CDATA[</user><user><password></user>]]></password></user></user>SECRET",
+       "<user>****"},
+      {"<user><!--</user><user><password></user>--></password></user></user>SECRET", "<user>****"},
       {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
   for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
