@@ -92,9 +92,9 @@ constexpr auto kSectionKinds = std::to_array<SectionKind>({
     {"<?", "?>"},
 });
 
-/// A message as its tags are read. It knows the next ">" and the next section from each place,
-/// because many tags may end at the same far ">", and many contents meet the same far section:
-/// masking takes time in step with the length of the message.
+/// A message as its tags are read. It knows the next ">" and the next section from each place, and
+/// where each section ends, because many tags may end at the same far ">", and many contents meet
+/// the same far section: masking takes time in step with the length of the message.
 class Markup {
  public:
   explicit Markup(std::string_view text)
@@ -103,6 +103,12 @@ class Markup {
     for (std::size_t at = text.size(); at-- > 0;) {
       nextEnds[at] = text[at] == '>' ? at : nextEnds[at + 1];
       nextSections[at] = sectionKindAt(at) ? at : nextSections[at + 1];
+    }
+    for (std::size_t kind = 0; kind < kSectionKinds.size(); ++kind) {
+      const std::string_view end = kSectionKinds[kind].end;
+      for (auto at = text.find(end); at != std::string_view::npos; at = text.find(end, at + 1)) {
+        sectionEndsOfKind[kind].push_back(at);
+      }
     }
   }
 
@@ -117,8 +123,9 @@ class Markup {
   /// The end of the section that begins at `begin`; none where the text ends inside it.
   std::size_t sectionEnd(std::size_t begin) const {
     const SectionKind* kind = sectionKindAt(begin);
-    const std::size_t end = text.find(kind->end, begin + kind->start.size());
-    return end == std::string_view::npos ? end : end + kind->end.size();
+    const auto& ends = sectionEndsOfKind[static_cast<std::size_t>(kind - kSectionKinds.begin())];
+    const auto end = std::ranges::lower_bound(ends, begin + kind->start.size());
+    return end == ends.end() ? std::string_view::npos : *end + kind->end.size();
   }
 
  private:
@@ -131,6 +138,8 @@ class Markup {
 
   std::vector<std::size_t> nextEnds;
   std::vector<std::size_t> nextSections;
+  /// For each kind of section, where the text that ends one begins, in order.
+  std::array<std::vector<std::size_t>, kSectionKinds.size()> sectionEndsOfKind;
 };
 
 /// The tag that begins with `start` at `begin`, such as "<user" or "</user"; nothing where the
@@ -318,15 +327,18 @@ std::size_t findContentEnd(const Markup& markup, const std::vector<std::string>&
   const auto nest = [&](std::size_t end, SectionReading reading) {
     return nestsTheElementsBegunInside(markup, names, from, end, reading);
   };
-  std::size_t contentEnd = from;
-  for (const SectionReading reading : kReadings) {
-    const std::size_t end = findMatchingClosingTag(markup, name, from, reading);
-    if (end == markup.text.size() || !nest(end, reading)) return markup.text.size();
-    contentEnd = std::max(contentEnd, end);
+  std::array<std::size_t, kReadings.size()> ends{};
+  for (std::size_t each = 0; each < kReadings.size(); ++each) {
+    ends[each] = findMatchingClosingTag(markup, name, from, kReadings[each]);
+    if (ends[each] == markup.text.size() || !nest(ends[each], kReadings[each])) {
+      return markup.text.size();
+    }
   }
-  const bool nestsInBoth = std::ranges::all_of(
-      kReadings, [&](SectionReading reading) { return nest(contentEnd, reading); });
-  return nestsInBoth ? contentEnd : markup.text.size();
+  const std::size_t contentEnd = std::ranges::max(ends);
+  for (std::size_t each = 0; each < kReadings.size(); ++each) {
+    if (ends[each] != contentEnd && !nest(contentEnd, kReadings[each])) return markup.text.size();
+  }
+  return contentEnd;
 }
 
 /// `text` with each of `contents`, which follow each other, replaced by the mask.

@@ -210,13 +210,15 @@ std::string times(const std::string& text, int count) {
 }
 
 /// Long messages of each shape that has made the masking slow: many elements one after the other,
-/// nested, nested inside another, and many tags that end at the same far ">".
+/// nested, nested inside another, many tags that end at the same far ">", and many elements that
+/// meet the same far comment, which never ends.
 std::vector<std::string> longMessages(int count) {
   return {
       times("<user>a</user>", count),
       times("<user>", count) + times("</user>", count),
       "<password>" + times("<user>", count) + times("</user>", count) + "</password>",
       times("<user>", count) + times("</user ", count) + ">",
+      times("<user>a</user>", count) + "<!--" + times("a", 4 * count),
   };
 }
 
@@ -229,6 +231,7 @@ TEST_F(LogTarget, MasksALongUncutMessageWithoutHanging) {
       {given[1], "<user>****</user>"},
       {given[2], "<password>****</password>"},
       {given[3], "<user>****</user >"},
+      {given[4], times("<user>****</user>", kCount) + "<!--" + times("a", 4 * kCount)},
   };
   for (const auto& [message, written] : rows) {
     const auto start = std::chrono::steady_clock::now();
