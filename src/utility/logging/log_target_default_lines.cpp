@@ -94,7 +94,8 @@ constexpr auto kSectionKinds = std::to_array<SectionKind>({
 
 /// A message as its tags are read. It knows the next ">" and the next section from each place, and
 /// where each section ends, because many tags may end at the same far ">", and many contents meet
-/// the same far section: masking takes time in step with the length of the message.
+/// the same far section: masking takes time in step with the length of the message. Where a
+/// section begins inside another depends on where the reading begins.
 class Markup {
  public:
   explicit Markup(std::string_view text)
@@ -110,25 +111,36 @@ class Markup {
         sectionEndsOfKind[kind].push_back(at);
       }
     }
+    for (Span section = sectionFrom(0); section.begin != kNone;
+         section = sectionFrom(section.end)) {
+      sectionsOfTheMessage.push_back(section);
+    }
   }
 
   std::string_view text;
 
   /// The first ">" from `from`.
   std::size_t nextEnd(std::size_t from) const { return nextEnds[std::min(from, text.size())]; }
-  /// The begin of the first section from `from`.
-  std::size_t nextSection(std::size_t from) const {
-    return nextSections[std::min(from, text.size())];
-  }
-  /// The end of the section that begins at `begin`; none where the text ends inside it.
-  std::size_t sectionEnd(std::size_t begin) const {
+  /// The first section that begins from `from`, read from there; none where there is none. One
+  /// that never ends ends with the text.
+  Span sectionFrom(std::size_t from) const {
+    const std::size_t begin = nextSections[std::min(from, text.size())];
+    if (begin == kNone) return {kNone, kNone};
     const SectionKind* kind = sectionKindAt(begin);
     const auto& ends = sectionEndsOfKind[static_cast<std::size_t>(kind - kSectionKinds.begin())];
     const auto end = std::ranges::lower_bound(ends, begin + kind->start.size());
-    return end == ends.end() ? std::string_view::npos : *end + kind->end.size();
+    return {begin, end == ends.end() ? text.size() : *end + kind->end.size()};
+  }
+  /// The first section that ends after `from`, as the message is read from its start; it may hold
+  /// `from`.
+  Span sectionOfTheMessageFrom(std::size_t from) const {
+    const auto section = std::ranges::upper_bound(sectionsOfTheMessage, from, {}, &Span::end);
+    return section == sectionsOfTheMessage.end() ? Span{kNone, kNone} : *section;
   }
 
  private:
+  static constexpr std::size_t kNone = std::string_view::npos;
+
   const SectionKind* sectionKindAt(std::size_t at) const {
     const auto* kind = std::ranges::find_if(kSectionKinds, [&](const SectionKind& each) {
       return text.substr(at).starts_with(each.start);
@@ -140,6 +152,7 @@ class Markup {
   std::vector<std::size_t> nextSections;
   /// For each kind of section, where the text that ends one begins, in order.
   std::array<std::vector<std::size_t>, kSectionKinds.size()> sectionEndsOfKind;
+  std::vector<Span> sectionsOfTheMessage;
 };
 
 /// The tag that begins with `start` at `begin`, such as "<user" or "</user"; nothing where the
@@ -172,34 +185,37 @@ std::optional<Tag> findTag(const Markup& markup, std::string_view start, std::si
 }
 
 /// How one reading of a content takes the sections in it. A tag inside one is text to XML, but
-/// may be markup to whoever wrote the message.
-enum class SectionReading { AsText, AsMarkup };
+/// may be markup to whoever wrote the message. XML reads the sections from the start of the
+/// message; whoever put the content together may have read them from its own start.
+enum class SectionReading { AsTextOfTheMessage, AsTextOfTheContent, AsMarkup };
 
-/// The sections of one content, read one after the other from its start, as XML reads them. It is
-/// asked about places that never lie before the last one asked about.
+/// The sections of one content, read one after the other as XML reads them. It is asked about
+/// places that never lie before the last one asked about.
 class SectionsOfContent {
  public:
   SectionsOfContent(const Markup& markup, std::size_t from, SectionReading reading)
-      : markup(markup),
-        next(reading == SectionReading::AsText ? sectionFrom(from) : Span{kNone, kNone}) {}
+      : markup(markup), next(firstSection(markup, from, reading)) {}
 
-  /// `at`, or where the section that holds it ends: the end of the text for one that never ends.
+  /// `at`, or where the section that holds it ends.
   std::size_t skip(std::size_t at) {
     while (next.begin <= at) {
       if (at < next.end) return next.end;
-      next = sectionFrom(next.end);
+      next = markup.sectionFrom(next.end);
     }
     return at;
   }
 
  private:
-  static constexpr std::size_t kNone = std::string_view::npos;
-
-  Span sectionFrom(std::size_t from) const {
-    const std::size_t begin = markup.nextSection(from);
-    if (begin == kNone) return {kNone, kNone};
-    const std::size_t end = markup.sectionEnd(begin);
-    return {begin, end == kNone ? markup.text.size() : end};
+  static Span firstSection(const Markup& markup, std::size_t from, SectionReading reading) {
+    switch (reading) {
+      case SectionReading::AsTextOfTheMessage:
+        return markup.sectionOfTheMessageFrom(from);
+      case SectionReading::AsTextOfTheContent:
+        return markup.sectionFrom(from);
+      case SectionReading::AsMarkup:
+        break;
+    }
+    return {std::string_view::npos, std::string_view::npos};
   }
 
   const Markup& markup;
@@ -317,13 +333,14 @@ bool nestsTheElementsBegunInside(const Markup& markup, const std::vector<std::st
 }
 
 /// Where the content ends of the element `name` whose readable opening tag ends at `from`: at the
-/// later of the closing tags that match it as its sections are read as text and as markup, since a
-/// tag inside one may be either. At the end of the text where the elements begun in what a reading
-/// takes for content do not nest, or those begun in what either takes for content do not nest in
-/// both: all that follows may be the content of elements whose ends are unsure.
+/// latest of the closing tags that match it in the readings of its sections, since a tag inside
+/// one may be text or markup. At the end of the text where the elements begun in what a reading
+/// takes for content do not nest, or those begun in what any takes for content do not nest in
+/// each: all that follows may be the content of elements whose ends are unsure.
 std::size_t findContentEnd(const Markup& markup, const std::vector<std::string>& names,
                            const std::string& name, std::size_t from) {
-  constexpr std::array kReadings = {SectionReading::AsText, SectionReading::AsMarkup};
+  constexpr std::array kReadings = {SectionReading::AsTextOfTheMessage,
+                                    SectionReading::AsTextOfTheContent, SectionReading::AsMarkup};
   const auto nest = [&](std::size_t end, SectionReading reading) {
     return nestsTheElementsBegunInside(markup, names, from, end, reading);
   };

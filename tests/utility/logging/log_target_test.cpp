@@ -181,6 +181,10 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       {"<user><![CDATA[</user><user><password></user>]]></password></user></user>SECRET",
        "<user>****"},
       {"<user><!--</user><user><password></user>--></password></user></user>SECRET", "<user>****"},
+      // Sections are read from the start of the message: the "<!--" inside the CDATA section is
+      // text, and the comment begins at "<!-->".
+      {"<![CDATA[<password>]]<!--]]><password><!-->a</password></password>-->hunter2</password>",
+       "<![CDATA[<password>****"},
       {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
   for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
