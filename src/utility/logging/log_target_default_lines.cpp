@@ -336,7 +336,9 @@ bool nestsTheElementsBegunInside(const Markup& markup, const std::vector<std::st
 /// latest of the closing tags that match it in the readings of its sections, since a tag inside
 /// one may be text or markup. At the end of the text where the elements begun in what a reading
 /// takes for content do not nest, or those begun in what any takes for content do not nest in
-/// each: all that follows may be the content of elements whose ends are unsure.
+/// each: all that follows may be the content of elements whose ends are unsure. So it is where
+/// that end lies inside a section of the message, which the masking would cut in two: the
+/// elements of other names would then be read from a message in which sections begin elsewhere.
 std::size_t findContentEnd(const Markup& markup, const std::vector<std::string>& names,
                            const std::string& name, std::size_t from) {
   constexpr std::array kReadings = {SectionReading::AsTextOfTheMessage,
@@ -355,7 +357,8 @@ std::size_t findContentEnd(const Markup& markup, const std::vector<std::string>&
   for (std::size_t each = 0; each < kReadings.size(); ++each) {
     if (ends[each] != contentEnd && !nest(contentEnd, kReadings[each])) return markup.text.size();
   }
-  return contentEnd;
+  const bool endsInASection = markup.sectionOfTheMessageFrom(contentEnd).begin < contentEnd;
+  return endsInASection ? markup.text.size() : contentEnd;
 }
 
 /// `text` with each of `contents`, which follow each other, replaced by the mask.

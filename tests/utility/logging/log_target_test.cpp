@@ -185,6 +185,11 @@ TEST_F(LogTarget, MasksEveryCredentialElement) {
       // text, and the comment begins at "<!-->".
       {"<![CDATA[<password>]]<!--]]><password><!-->a</password></password>-->hunter2</password>",
        "<![CDATA[<password>****"},
+      // Nor does any content end inside a section of the message: here the processing instruction
+      // holds the "</user>" that the content, read on its own, would end at.
+      {"<![CDATA[<user>]]<!--]]></user><?pi --></user><password><![CDATA[?><password><!-- ]]> "
+       "</password></password> -->SECRET</password>",
+       "<![CDATA[<user>****"},
       {"<users>a</users><passwordless>b", "<users>a</users><passwordless>b"},
   };
   for (const std::string name : {"proxyusername", "proxy-user", "proxyuser", "username",
